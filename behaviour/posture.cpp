@@ -1,0 +1,3 @@
+#include "figure/body.h"
+// Placeholder until this pass is written.
+void CBody::ControlPosture(CBody&) {}

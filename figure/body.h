@@ -1,0 +1,170 @@
+#pragma once
+// One figure: 35 point slots (20 used), 29 distance links and 35 box slots
+// (17 placed). A plain record owned by value; nothing in it allocates after
+// construction, and no operation of the simulation allocates at all.
+//
+// Point slots: pelvis 0, chest 1, head 2, snout 3; left shoulder, elbow,
+// wrist, fore paw 10..13, right 15..18; left hip, knee, ankle, toe 20..23,
+// right 25..28. The other 15 slots are empty (homePosition.x == -1000).
+
+#include <cstdint>
+
+#include "figure/box.h"
+#include "figure/vector.h"
+
+class CBodyView;
+
+constexpr int kPointCount = 35;
+constexpr int kLinkCount = 29;
+/// The first links of kLinks are the limb links, the only ones sampled against boxes.
+constexpr int kLimbLinkCount = 8;
+
+struct CLink {
+    int first;
+    int second;
+};
+
+/// The distance links, in the order the link solver visits them.
+extern const CLink kLinks[kLinkCount];
+
+/// The process-wide flag "the left mouse button is held in the view".
+extern bool dragActive;
+
+/// One mass-point slot.
+struct CBodyPoint {
+    CVector position;       ///< current position
+    CVector velocity;       ///< displacement over the last update (world units per update)
+    CVector prevPosition;   ///< end of the previous update, before gravity; pinned points are held here
+    CVector prevVelocity;   ///< velocity of the previous update
+    CVector savedPosition;  ///< snapshot taken by CBody::SaveState
+    CVector homePosition;   ///< place in the home pose; x == -1000 marks an empty slot
+    std::uint8_t used = 0;      ///< the slot holds a real point
+    std::uint8_t grounded = 0;  ///< stopped at the floor or stood on an obstacle this update
+    std::uint8_t touching = 0;  ///< pushed out of a box this update
+    std::uint8_t selected = 0;  ///< selected with the mouse
+    std::uint8_t locked = 0;    ///< locked in place (Ctrl+click)
+
+    /// Locked, or selected while a drag is active.
+    bool IsPinned() const { return locked || (selected && dragActive); }
+    /// Moves the point unless it is pinned; the move shows up in the next measured velocity.
+    void Nudge(const CVector& delta) {
+        if (!IsPinned()) position += delta;
+    }
+};
+
+class CBody {
+public:
+    CBodyPoint points[kPointCount];
+    float restLength[kPointCount] = {};       ///< rest length of link k (0..28 used)
+    CBox boxes[kPointCount];                  ///< body shapes, indexed like the points
+    float pairDistance[kPointCount][kPointCount] = {};  ///< smoothed pair distances
+
+    // Action and contact state.
+    std::uint8_t idle = 0;          ///< no move request acted during this update
+    std::uint8_t relaxed = 0;       ///< the relax control is held
+    CVector moveDir;                ///< horizontal unit move request of this update, or zero
+    std::uint8_t leftStepping = 0;  ///< the left hind foot is the stepping foot
+    CVector meanVel;                ///< mean point velocity with z = 0 (posture controller)
+    CVector centroid;               ///< mean point position (posture controller)
+    CVector supportPoint;           ///< surface point under the centroid, the gait's anchor
+    std::int32_t leftKickCount = 0;
+    std::int32_t rightKickCount = 0;
+    std::uint8_t leftGrabLatched = 0;   ///< own left wrist 12 welded to the other's right wrist 17
+    std::uint8_t rightGrabLatched = 0;  ///< own right wrist 17 welded to the other's left wrist 12
+
+    /// 35 default boxes, then Reset.
+    CBody();
+    virtual ~CBody() = default;
+    CBody(const CBody&) = default;
+    CBody& operator=(const CBody&) = default;
+
+    // --- Home pose, placement and accessors (figure/body.cpp) ---
+    /// SetRestPose, then ClearSelection.
+    void Reset();
+    /// Writes the home pose into homePosition and position, then BuildShape.
+    void SetRestPose();
+    /// Derives used flags, rest lengths and pair distances from the home pose.
+    void BuildShape();
+    /// Distance of the home positions of i and j, at least 0.01.
+    float HomeDistance(int i, int j) const;
+    /// prevPosition := position (unless locked) and zero velocity, for every slot.
+    void StopMotion();
+    /// Half turn about the vertical axis through the world origin, then StopMotion.
+    void TurnAround();
+    /// Moves every used point and zeroes its velocity; prevPosition stays, so the move throws the figure.
+    void Translate(float dx, float dy, float dz);
+    CVector GetPointPosition(int i) const { return points[i].position; }
+    /// Places the point without giving it velocity.
+    void SetPointPosition(int i, const CVector& p);
+    bool IsSelected(int i) const { return points[i].selected != 0; }
+    void SetSelected(int i, bool value) { points[i].selected = value ? 1 : 0; }
+    void ClearSelection();
+    void SetLocked(int i, bool value) { points[i].locked = value ? 1 : 0; }
+    bool IsPinned(int i) const { return points[i].IsPinned(); }
+
+    // --- Step driver and integration (physics/step.cpp) ---
+    /// One update of this figure against the other figure and the room. Never allocates.
+    void Step(CBody& other, bool dragging);
+    /// Start of an update: move by velocity, clear contact flags, clamp at the floor.
+    void Integrate();
+    /// End of an update: hold pinned points, friction, velocities, damping, gravity, room clamp.
+    void FinishStep(bool dragging);
+    /// savedPosition := position for every used point.
+    void SaveState();
+    /// Removes the mean displacement since SaveState from every movable point.
+    void CancelDrift(bool excludeFeet);
+
+    // --- Links and distance damping (physics/links.cpp) ---
+    /// One pass over the 29 links, restoring rest lengths.
+    void SolveLinks(bool dragging);
+    /// Pulls every ordered pair of used points toward its smoothed distance.
+    void DampPairDistances();
+
+    // --- Contacts (physics/contacts.cpp) ---
+    /// Pushes resting points out of other's boxes (other may be null) and all points out of the obstacles.
+    void CollidePoints(const CBody* other);
+    /// Samples the eight limb links against other's boxes and the obstacles.
+    void CollideLimbs(const CBody* other);
+    /// Samples segment a-b at seven places and pushes the samples out, moving both ends.
+    void CollideSegment(const CBody* other, int a, int b);
+
+    // --- Body and limb frames (physics/frames.cpp) ---
+    CAxes ShoulderFrame() const;
+    CAxes HipFrame() const;
+    void UpperLimbFrame(CAxes& frame, int r, bool hind) const;
+    void LowerLimbFrame(CAxes& frame, int r, bool hind) const;
+    void LimbTipFrame(CAxes& frame, int r, int tip, bool hind) const;
+
+    // --- Skeleton shaping (physics/joint_limits.cpp, shaping.cpp, box_placement.cpp) ---
+    /// Soft angular limits of shoulders, elbows, hips and knees.
+    void LimitJoints();
+    /// One-sided anatomical corrections, then LimitJoints.
+    void ShapeSkeleton();
+    /// Frames, centres and sizes of the 17 body boxes from the current points.
+    void PlaceBoxes();
+
+    // --- Player actions (behaviour/actions.cpp) ---
+    void ClearMove();
+    void Move(const CVector& dir);
+    void Turn(float amount);
+    void Kick(bool left);
+    void EndKick(bool left);
+    void Grab(CBody& other, bool left);
+    void EndGrab(bool left);
+    void Jump();
+    void Relax();
+    void EndRelax();
+
+    // --- Posture controller and gait (behaviour/posture.cpp, gait.cpp) ---
+    /// Keeps the figure on its feet and turns the move request into steps; once per update.
+    void ControlPosture(CBody& other);
+    void Gait(CBody& other, int feetDown, int forePointsDown);
+
+    // --- Drawing and picking, outside the simulation (render/, input/) ---
+    void DrawBoxes(int scheme, bool shadow) const;
+    float WindowDistance(int k, const CBodyView& view, int x, int y) const;
+    bool IsInsideRect(int k, const CBodyView& view, int left, int top, int right, int bottom) const;
+};
+
+/// True for the foot points 22, 23, 27 and 28.
+inline bool IsFootPoint(int i) { return i == 22 || i == 23 || i == 27 || i == 28; }

@@ -1,0 +1,79 @@
+#pragma once
+// Small value types of the simulation: a three-component vector and a frame
+// of three axes. Single precision throughout; nothing allocates.
+
+#include <cmath>
+
+/// A point or direction in world units (x, y on the floor, z downward).
+struct CVector {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+
+    CVector() = default;
+    constexpr CVector(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+
+    CVector operator+(const CVector& b) const { return {x + b.x, y + b.y, z + b.z}; }
+    CVector operator-(const CVector& b) const { return {x - b.x, y - b.y, z - b.z}; }
+    CVector operator-() const { return {-x, -y, -z}; }
+    /// Scales each component by s.
+    CVector operator*(float s) const { return {x * s, y * s, z * s}; }
+    /// Divides each component by s (means are sums divided by the count).
+    CVector operator/(float s) const { return {x / s, y / s, z / s}; }
+    CVector& operator+=(const CVector& b) { x += b.x; y += b.y; z += b.z; return *this; }
+    CVector& operator-=(const CVector& b) { x -= b.x; y -= b.y; z -= b.z; return *this; }
+    bool operator==(const CVector& b) const { return x == b.x && y == b.y && z == b.z; }
+    bool operator!=(const CVector& b) const { return !(*this == b); }
+
+    /// Dot product, summed x, y, z in that order.
+    float Dot(const CVector& b) const { return x * b.x + y * b.y + z * b.z; }
+    /// Euclidean length.
+    float Length() const { return std::sqrt(x * x + y * y + z * z); }
+    /// this × b (right-handed).
+    CVector Cross(const CVector& b) const {
+        return {y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x};
+    }
+    /// The vector times 1/|v|, the reciprocal computed once. Unguarded: a zero
+    /// vector gives non-finite components, so callers that can meet one use
+    /// NormalizedOr or IsNormalizable first.
+    CVector Normalized() const {
+        float s = 1.0f / std::sqrt(x * x + y * y + z * z);
+        return {x * s, y * s, z * s};
+    }
+    /// True when Normalized() gives finite components.
+    bool IsNormalizable() const {
+        float s = 1.0f / std::sqrt(x * x + y * y + z * z);
+        return std::isfinite(s * x) && std::isfinite(s * y) && std::isfinite(s * z) &&
+               std::isfinite(s);
+    }
+    /// Normalized(), or fallback when the vector has no usable direction.
+    CVector NormalizedOr(const CVector& fallback) const {
+        return IsNormalizable() ? Normalized() : fallback;
+    }
+    bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+};
+
+/// s · v, the same products as v · s.
+inline CVector operator*(float s, const CVector& v) { return v * s; }
+
+/// A frame of three rows. As a rotation, (a, b, c) stands for
+/// a·axis[0] + b·axis[1] + c·axis[2].
+struct CAxes {
+    CVector axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+    /// Coordinates of point in the frame placed at origin.
+    CVector ToLocal(const CVector& point, const CVector& origin) const {
+        CVector d = point - origin;
+        return {d.Dot(axis[0]), d.Dot(axis[1]), d.Dot(axis[2])};
+    }
+    /// local.x·axis[0] + local.y·axis[1] + local.z·axis[2] + origin.
+    CVector ToWorld(const CVector& local, const CVector& origin) const {
+        return Rotate(local) + origin;
+    }
+    /// local.x·axis[0] + local.y·axis[1] + local.z·axis[2] (a direction).
+    CVector Rotate(const CVector& local) const {
+        return axis[0] * local.x + axis[1] * local.y + axis[2] * local.z;
+    }
+    /// Unit rows, axis[1] made perpendicular to axis[0], axis[2] = axis[0] × axis[1].
+    void Orthonormalize();
+};

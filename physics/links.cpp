@@ -1,0 +1,4 @@
+#include "figure/body.h"
+// Placeholder until this pass is written.
+void CBody::SolveLinks(bool) {}
+void CBody::DampPairDistances() {}
