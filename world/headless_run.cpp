@@ -1,0 +1,166 @@
+#include "world/headless_run.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "world/body_view.h"
+#include "world/input_script.h"
+#include "world/profile.h"
+
+namespace {
+
+/// Player 1's keys come from the script; there is no joystick, clock or focus to ask.
+class CScriptedSystem : public platform::ISystem {
+public:
+    explicit CScriptedSystem(const CInputScript* script) : script_(script) {}
+    long tick = 0;
+
+    bool IsKeyDown(platform::Key key) override {
+        return script_ && script_->IsKeyHeld(tick, key);
+    }
+    bool GetJoystickCaps(int, platform::JoystickCaps&) override { return false; }
+    bool ReadJoystick(int, platform::JoystickPosition&) override { return false; }
+    std::uint32_t Milliseconds() override { return 0; }
+    void Sleep(std::uint32_t) override {}
+    bool ViewHasFocus() override { return true; }
+    void CaptureMouse(bool) override {}
+
+private:
+    const CInputScript* script_;
+};
+
+/// The slots of the 20 used points, in index order.
+constexpr int kTracedPoints[20] = {0, 1, 2, 3, 10, 11, 12, 13, 15, 16,
+                                   17, 18, 20, 21, 22, 23, 25, 26, 27, 28};
+
+void WriteTraceLine(std::FILE* out, long update, const CBodyView& world) {
+    std::fprintf(out, "{\"update\":%ld,\"figures\":[", update);
+    for (int f = 0; f < 2; ++f) {
+        std::fputs(f == 0 ? "{\"points\":[" : ",{\"points\":[", out);
+        for (int i = 0; i < 20; ++i) {
+            const CVector& p = world.bodies[f].points[kTracedPoints[i]].position;
+            std::fprintf(out, "%s[%.9g,%.9g,%.9g]", i == 0 ? "" : ",", p.x, p.y, p.z);
+        }
+        std::fputs("]}", out);
+    }
+    std::fputs("]}\n", out);
+}
+
+bool ParseCount(const char* text, long& value) {
+    if (!*text) return false;
+    for (const char* c = text; *c; ++c) {
+        if (!std::isdigit(static_cast<unsigned char>(*c))) return false;
+    }
+    errno = 0;
+    value = std::strtol(text, nullptr, 10);
+    return errno == 0;
+}
+
+bool ParseSwitch(const char* name, const char* text, bool& value, std::string& error) {
+    if (std::strcmp(text, "0") == 0 || std::strcmp(text, "1") == 0) {
+        value = text[0] == '1';
+        return true;
+    }
+    error = std::string(name) + " takes 0 or 1, not '" + text + "'";
+    return false;
+}
+
+}  // namespace
+
+bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& options,
+                          std::string& error) {
+    int i = 1;
+    while (i < argc && std::strcmp(argv[i], "--simulate") != 0) ++i;
+    if (i + 1 >= argc) {
+        error = "--simulate needs the number of ticks to run";
+        return false;
+    }
+    if (!ParseCount(argv[i + 1], options.ticks)) {
+        error = std::string("--simulate: '") + argv[i + 1] +
+                "' is not a number of ticks (a whole number, 0 or more)";
+        return false;
+    }
+    for (int k = 1; k < argc; ++k) {
+        if (k == i) { ++k; continue; }  // --simulate N
+        const std::string arg = argv[k];
+        const bool hasValue = k + 1 < argc;
+        if (arg == "--input" || arg == "--trace" || arg == "--gravity" || arg == "--fast-forward") {
+            if (!hasValue) {
+                error = arg + " needs a value";
+                return false;
+            }
+            const char* value = argv[++k];
+            if (arg == "--input") options.inputPath = value;
+            if (arg == "--trace") options.tracePath = value;
+            if (arg == "--gravity" && !ParseSwitch("--gravity", value, options.gravity, error)) return false;
+            if (arg == "--fast-forward" &&
+                !ParseSwitch("--fast-forward", value, options.fastForward, error)) {
+                return false;
+            }
+            continue;
+        }
+        error = "unknown option '" + arg + "' for --simulate (see --help)";
+        return false;
+    }
+    return true;
+}
+
+void RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script, std::FILE* trace) {
+    CScriptedSystem system(script);
+    CFixedProfile profile(options.fastForward ? 1 : 0, options.gravity ? 1 : 0);
+    CBodyView world(system, profile);
+    const int updatesPerTick = world.fastForward ? 2 : 1;
+
+    long update = 0;
+    for (long tick = 1; tick <= options.ticks; ++tick) {
+        system.tick = tick;
+        world.controllers[0].Poll();
+        if (script) {
+            script->ApplyJoystick(tick, world.controllers[1]);
+        } else {
+            world.controllers[1].Poll();
+        }
+        world.TurnAndFollowCamera();
+        for (int u = 0; u < updatesPerTick; ++u) {
+            world.Update();
+            ++update;
+            if (trace) WriteTraceLine(trace, update, world);
+        }
+    }
+}
+
+int RunHeadless(int argc, const char* const* argv) {
+    CHeadlessOptions options;
+    std::string error;
+    if (!ParseHeadlessOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return 2;
+    }
+    CInputScript script;
+    const bool haveScript = !options.inputPath.empty();
+    if (haveScript && !script.Load(options.inputPath, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return 2;
+    }
+    std::FILE* trace = nullptr;
+    if (options.tracePath == "-") {
+        trace = stdout;
+    } else if (!options.tracePath.empty()) {
+        trace = std::fopen(options.tracePath.c_str(), "w");
+        if (!trace) {
+            std::fprintf(stderr, "vovazudor: %s: cannot write the trace file: %s\n",
+                         options.tracePath.c_str(), std::strerror(errno));
+            return 2;
+        }
+    }
+    RunHeadlessWorld(options, haveScript ? &script : nullptr, trace);
+    int status = 0;
+    if (trace && std::fflush(trace) != 0) {
+        std::fprintf(stderr, "vovazudor: %s: writing the trace failed\n", options.tracePath.c_str());
+        status = 1;
+    }
+    if (trace && trace != stdout) std::fclose(trace);
+    return status;
+}
