@@ -1,6 +1,7 @@
 #pragma once
 // The settings file beside the executable: an INI file, section "Option",
-// keys "RenderFast" and "UseGravity".
+// keys "RenderFast" and "UseGravity". Every call reads or rewrites the file
+// itself, so hand edits between calls are kept.
 
 #include <string>
 
@@ -22,6 +23,12 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    /// Why the file cannot be replaced right now; empty when it can.
+    std::string WhyUnwritable() const;
+    /// Writes text to a temporary file beside the settings file, then renames it over it.
+    bool ReplaceWith(const std::string& text, std::string& why) const;
+    void WarnOnce(const std::string& why);
+
     std::string path_;
     bool warnedUnwritable_ = false;
 };
