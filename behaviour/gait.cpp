@@ -1,4 +1,128 @@
+// The gait, last phase of the posture controller: turns the move request into
+// footsteps. Each update it either twists the figure toward the request or
+// moves the stepping foot half a unit toward a place opposite the standing
+// foot across the support point, at the ground height found ahead of it.
+
+#include "behaviour/gait.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include "figure/body.h"
-// Placeholder until this pass is written.
+#include "world/body_view.h"
+
 float stepTimer = 0;
-void CBody::Gait(CBody&, int, int) {}
+
+namespace {
+
+constexpr int kLeftWrist = 12;
+constexpr int kRightWrist = 17;
+constexpr int kLeftHip = 20;
+constexpr int kLeftAnkle = 22;
+constexpr int kLeftToe = 23;
+constexpr int kRightHip = 25;
+constexpr int kRightAnkle = 27;
+constexpr int kRightToe = 28;
+
+/// Pushes p out of every obstacle it lies in, in index order, as a support
+/// surface; true when one did, and then p.z is the height the last one gave.
+bool RestOnObstacles(CVector& p) {
+    if (currentView == nullptr) return false;
+    bool hit = false;
+    for (int k = 0; k < kObstacleCount; ++k) {
+        CVector pushed;
+        std::uint8_t supported = 0;
+        if (currentView->obstacles[k].PushOut(p, pushed, true, supported)) {
+            p = pushed;
+            hit = true;
+        }
+    }
+    return hit;
+}
+
+}  // namespace
+
+void CBody::Gait(CBody& other, int feetDown, int forePointsDown) {
+    // Hip axis, and a quarter turn of it in the ground plane toward the front.
+    const CVector hipLine = points[kRightHip].position - points[kLeftHip].position;
+    const bool haveHips = hipLine.IsNormalizable();
+    const CVector h = haveHips ? hipLine.Normalized() : CVector{0, 0, 0};
+    const CVector f{h.y, -h.x, 0};
+
+    SaveState();
+    stepTimer += 1;
+
+    const bool held = other.leftGrabLatched || other.rightGrabLatched;
+    const bool gated = relaxed || feetDown == 0 || forePointsDown > 0 || (idle && !held);
+    // Hips on one spot give no heading to turn or step from.
+    if (gated || !haveHips) {
+        CancelDrift(true);
+        return;
+    }
+
+    // Far off the hip axis the figure steps; at a middle angle it turns first.
+    bool step = true;
+    if (moveDir != CVector{0, 0, 0} && moveDir.IsNormalizable()) {
+        const CVector m = moveDir.Normalized();
+        const float c = std::fabs(m.x * h.y - m.y * h.x);
+        if (c < 0.5f && c > 0.1f) {
+            const float t = h.x * moveDir.x + h.y * moveDir.y;
+            Turn(t <= 0 ? -1.0f : 1.0f);
+            step = false;
+        }
+    }
+
+    if (step) {
+        supportPoint += moveDir;
+        const float dL = (points[kLeftAnkle].position - supportPoint).Length();
+        const float dR = (points[kRightAnkle].position - supportPoint).Length();
+
+        const bool left = leftStepping != 0;
+        CBodyPoint& S = points[left ? kLeftAnkle : kRightAnkle];
+        CBodyPoint& T = points[left ? kLeftToe : kRightToe];
+        CBodyPoint& W = points[left ? kLeftWrist : kRightWrist];
+        const CVector O = points[left ? kRightAnkle : kLeftAnkle].position;
+        const float dS = left ? dL : dR;
+        const float dO = left ? dR : dL;
+
+        // Far from the support, mirror the standing ankle through it; near it,
+        // reach one unit beyond it, away from the standing ankle.
+        CVector target;
+        if (dS > 1.0f) {
+            target.x = 2.0f * supportPoint.x - O.x;
+            target.y = 2.0f * supportPoint.y - O.y;
+        } else {
+            const CVector u = (supportPoint - O).NormalizedOr({0, 0, 0});
+            target.x = supportPoint.x + u.x;
+            target.y = supportPoint.y + u.y;
+        }
+        target.z = S.position.z;
+        RestOnObstacles(target);
+
+        // Ground height just ahead of the stepping toe: its own height unless on an obstacle.
+        CVector probe{T.position.x + f.x, T.position.y + f.y, S.position.z};
+        const float ref = RestOnObstacles(probe) ? probe.z : S.position.z;
+
+        // Half a unit per update, or half the remaining way when that is under one unit.
+        const float vx = target.x - S.position.x;
+        const float vy = target.y - S.position.y;
+        const float L = std::max(CVector(vx, vy, 0).Length(), 1.0f);
+        const CVector s{0.5f * vx / L, 0.5f * vy / L, 0};
+
+        // The foot lands on the ground ahead unless that is a wall or a drop.
+        if (!S.IsPinned()) S.position += s;
+        if (std::fabs(S.position.z - ref) < 3.0f) S.position.z = ref;
+        if (!T.IsPinned()) T.position += s;
+        if (std::fabs(T.position.z - ref) < 3.0f) T.position.z = ref;
+        if (!W.IsPinned()) W.position -= s * 0.1f;
+
+        // Distances from before the step: a foot that only now became the nearer swaps next update.
+        if (stepTimer > 40.0f && dS < dO) {
+            leftStepping = left ? 0 : 1;
+            stepTimer = 0;
+        }
+    }
+
+    // The footstep stays; the wrist swing and any turn are re-centred.
+    CancelDrift(true);
+}
