@@ -1,7 +1,115 @@
 #include "figure/body.h"
-// Placeholder until this pass is written.
-void CBody::Step(CBody&, bool) {}
-void CBody::Integrate() {}
-void CBody::FinishStep(bool) {}
-void CBody::SaveState() {}
-void CBody::CancelDrift(bool) {}
+#include "world/body_view.h"
+
+namespace {
+
+constexpr int kSolverIterations = 100;
+/// Box placement and limb sampling run on every fifth iteration (20 per update).
+constexpr int kLimbSamplingPeriod = 5;
+/// Points stop here; the drawn floor is at 16, z grows downward.
+constexpr float kFloorZ = 15.3f;
+constexpr float kCeilingZ = -100.0f;
+/// Points stay this far inside the walls at ±50.
+constexpr float kWallLimit = 49.0f;
+/// Added to z after the velocity is measured, so it shows up in the next update.
+constexpr float kGravity = 0.04f;
+/// A velocity that changes by more than this in one update is damped by kAbruptDamping.
+constexpr float kAbruptChange = 0.5f;
+constexpr float kAbruptDamping = 0.8f;
+/// Share of a contact point's horizontal displacement removed by friction.
+constexpr float kHorizontalFriction = 0.5f;
+/// Feet grip vertically; other points slide almost freely along a surface.
+constexpr float kFootVerticalFriction = 0.8f;
+constexpr float kVerticalFriction = 0.01f;
+
+float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+}  // namespace
+
+void CBody::Step(CBody& other, bool dragging) {
+    Integrate();
+    const bool held = other.leftGrabLatched || other.rightGrabLatched;
+    for (int i = 0; i < kSolverIterations; ++i) {
+        SolveLinks(dragging);
+        // Contacts after links, so a foot pulled into the floor or a box ends outside it.
+        CollidePoints(&other);
+        // While the other figure holds this one, its boxes and limbs are checked every time.
+        if (i % kLimbSamplingPeriod == kLimbSamplingPeriod - 1 || held) {
+            PlaceBoxes();
+            CollideLimbs(&other);
+        }
+        SaveState();
+        ShapeSkeleton();
+        CancelDrift(false);
+    }
+    FinishStep(dragging);
+    ControlPosture(other);
+    // The boxes follow the final points, for drawing and for the other figure's step.
+    PlaceBoxes();
+    idle = 1;
+}
+
+void CBody::Integrate() {
+    for (CBodyPoint& p : points) {
+        if (!p.used) continue;
+        if (p.locked) {
+            p.position = p.prevPosition;
+        } else {
+            p.position += p.velocity;
+        }
+        p.grounded = 0;
+        p.touching = 0;
+        if (p.position.z > kFloorZ) {
+            p.grounded = 1;
+            p.position.z = kFloorZ;
+        }
+    }
+}
+
+void CBody::FinishStep(bool dragging) {
+    for (int i = 0; i < kPointCount; ++i) {
+        CBodyPoint& p = points[i];
+        if (!p.used) continue;
+        if ((p.selected && dragging) || p.locked) p.position = p.prevPosition;
+        if (p.grounded || p.touching) {
+            const CVector d = p.position - p.prevPosition;
+            const float f = IsFootPoint(i) ? kFootVerticalFriction : kVerticalFriction;
+            p.position.x -= kHorizontalFriction * d.x;
+            p.position.y -= kHorizontalFriction * d.y;
+            p.position.z -= f * d.z;
+        }
+        p.velocity = p.position - p.prevPosition;
+        if ((p.velocity - p.prevVelocity).Length() > kAbruptChange) {
+            p.velocity = kAbruptDamping * p.velocity;
+        }
+        p.prevPosition = p.position;
+        p.prevVelocity = p.velocity;
+        if (useGravity && !p.IsPinned()) p.position.z += kGravity;
+        // Clamped after prevPosition is recorded: the clamp distance becomes velocity away from the wall.
+        if (p.position.z < kCeilingZ) p.position.z = kCeilingZ;
+        p.position.x = Clamp(p.position.x, -kWallLimit, kWallLimit);
+        p.position.y = Clamp(p.position.y, -kWallLimit, kWallLimit);
+    }
+}
+
+void CBody::SaveState() {
+    for (CBodyPoint& p : points) {
+        if (p.used) p.savedPosition = p.position;
+    }
+}
+
+void CBody::CancelDrift(bool excludeFeet) {
+    CVector sum{0, 0, 0};
+    int count = 0;
+    for (int i = 0; i < kPointCount; ++i) {
+        const CBodyPoint& p = points[i];
+        if (!p.used || (excludeFeet && IsFootPoint(i))) continue;
+        sum += p.position - p.savedPosition;
+        ++count;
+    }
+    if (count == 0) return;
+    const CVector mean = sum / static_cast<float>(count);
+    for (CBodyPoint& p : points) {
+        if (p.used && !p.IsPinned()) p.position -= mean;
+    }
+}
