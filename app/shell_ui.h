@@ -4,6 +4,15 @@
 // document commands. The window side owns the ImGui context and calls these
 // between ImGui::NewFrame and ImGui::Render.
 
+#include <imgui.h>
+
+#include "app/about_dialog.h"
+#include "app/body_doc.h"
+#include "app/controls_dialog.h"
+#include "app/menu_bar.h"
+#include "app/path_prompt.h"
+#include "app/shell_command.h"
+
 class CBodyView;
 class CSettingsFile;
 
@@ -11,7 +20,8 @@ class CShellUi {
 public:
     explicit CShellUi(CSettingsFile& settings);
 
-    /// Adds the UI fonts (with Japanese glyphs) to the current ImGui context; before the first frame.
+    /// Adds the UI fonts (with Japanese glyphs) to the current ImGui context and sets the
+    /// shell's look; before the first frame. Says once on standard error when no font fits.
     void LoadFonts();
     /// Menu bar, accelerators and dialogs for this frame.
     void Draw(CBodyView& view);
@@ -22,8 +32,23 @@ public:
     /// The exit command was chosen.
     bool QuitRequested() const;
 
+    /// Carries out one menu or accelerator command on the view and the options.
+    void Execute(ShellCommand command, CBodyView& view);
+    /// Found a font with Japanese glyphs in LoadFonts.
+    bool HasJapaneseFont() const { return japaneseFont_; }
+    const CBodyDoc& Document() const { return doc_; }
+    /// Adds every character the shell can show, so the font holds them.
+    void AddTexts(ImFontGlyphRangesBuilder& builder) const;
+
 private:
     CSettingsFile& settings_;
+    CMenuBar menuBar_;
+    CAboutDialog about_;
+    CControlsDialog controls_;
+    CPathPrompt prompt_;
+    CBodyDoc doc_;
+    ImVector<ImWchar> glyphRanges_;  ///< must outlive the font atlas build
+    bool japaneseFont_ = false;
     bool modalOpen_ = false;
     int menuBarHeight_ = 0;
     bool quit_ = false;

@@ -1,0 +1,156 @@
+#include "app/menu_bar.h"
+
+#include <cmath>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/key_index.h"
+#include "app/mnemonic_label.h"
+
+namespace {
+
+enum class Check { None, FastForward, Gravity };
+
+struct CMenuEntry {
+    const char* text;  ///< nullptr: a separator
+    ShellCommand command;
+    Check check;
+};
+
+const CMenuEntry kFileEntries[] = {
+    {"動作早送り(&F)", ShellCommand::FastForward, Check::FastForward},
+    {"重力(&G)", ShellCommand::Gravity, Check::Gravity},
+    {nullptr, ShellCommand::None, Check::None},
+    {"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", ShellCommand::Exit, Check::None},
+};
+
+const CMenuEntry kHelpEntries[] = {
+    {"操作説明(&K)...", ShellCommand::KeyHelp, Check::None},
+    {nullptr, ShellCommand::None, Check::None},
+    {"ﾊﾞｰｼﾞｮﾝ情報(&A)...", ShellCommand::About, Check::None},
+};
+
+struct CMenuPopup {
+    const char* title;
+    const char* id;  ///< keeps the popup's identity apart from its text
+    const CMenuEntry* entries;
+    int count;
+};
+
+const CMenuPopup kPopups[] = {
+    {"ﾌｧｲﾙ(&F)", "###menu-file", kFileEntries, sizeof(kFileEntries) / sizeof(kFileEntries[0])},
+    {"ﾍﾙﾌﾟ(&H)", "###menu-help", kHelpEntries, sizeof(kHelpEntries) / sizeof(kHelpEntries[0])},
+};
+constexpr int kPopupCount = sizeof(kPopups) / sizeof(kPopups[0]);
+
+bool IsChecked(Check check, const CMenuChecks& checks) {
+    switch (check) {
+    case Check::FastForward: return checks.fastForward;
+    case Check::Gravity: return checks.gravity;
+    case Check::None: break;
+    }
+    return false;
+}
+
+// Item geometry in font heights: a gutter for the check mark on the left,
+// some air on the right and above and below, as desktop menus have.
+constexpr float kGutter = 1.5f;
+constexpr float kRightPad = 2.0f;
+constexpr float kItemPad = 0.2f;
+
+}  // namespace
+
+float CMenuBar::Height() const {
+    return height_ > 0 ? height_ : ImGui::GetFrameHeight();
+}
+
+int CMenuBar::PopupForAltKey() const {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!io.KeyAlt || io.KeyCtrl) return -1;
+    for (int i = 0; i < kPopupCount; ++i) {
+        if (KeyPressedOnce(LetterKeyIndex(CMnemonicLabel::Parse(kPopups[i].title).key))) return i;
+    }
+    return -1;
+}
+
+ShellCommand CMenuBar::Draw(const CMenuChecks& checks, bool keysFree) {
+    ShellCommand chosen = ShellCommand::None;
+    const int altPopup = keysFree ? PopupForAltKey() : -1;
+    int nowOpen = -1;
+    if (!ImGui::BeginMainMenuBar()) return chosen;
+    height_ = ImGui::GetWindowHeight();
+    ImDrawList* barDraw = ImGui::GetWindowDrawList();
+    const ImU32 textColor = ImGui::GetColorU32(ImGuiCol_Text);
+    for (int i = 0; i < kPopupCount; ++i) {
+        const CMnemonicLabel title = CMnemonicLabel::Parse(kPopups[i].title);
+        const std::string label = title.shown + kPopups[i].id;
+        // Where the bar will put the title text: half the item spacing in from the cursor.
+        const ImGuiWindow* bar = ImGui::GetCurrentWindow();
+        const ImVec2 textPos(bar->DC.CursorPos.x + std::floor(ImGui::GetStyle().ItemSpacing.x * 0.5f),
+                             bar->DC.CursorPos.y + bar->DC.CurrLineTextBaseOffset);
+        if (altPopup == i) ImGui::OpenPopup(kPopups[i].id);
+        const bool open = ImGui::BeginMenu(label.c_str());
+        title.DrawUnderline(barDraw, textPos, textColor);
+        if (!open) continue;
+        nowOpen = i;
+        // The key that opened the popup must not also choose an item in it.
+        const ShellCommand item = DrawPopupItems(i, checks, keysFree && altPopup < 0);
+        if (item != ShellCommand::None) {
+            chosen = item;
+            nowOpen = -1;
+        }
+        ImGui::EndMenu();
+    }
+    ImGui::EndMainMenuBar();
+    openPopup_ = nowOpen;
+    return chosen;
+}
+
+ShellCommand CMenuBar::DrawPopupItems(int popup, const CMenuChecks& checks, bool itemKeysFree) {
+    const CMenuPopup& menu = kPopups[popup];
+    const float font = ImGui::GetFontSize();
+    float textWidth = 0;
+    for (int k = 0; k < menu.count; ++k) {
+        if (menu.entries[k].text) {
+            textWidth = std::fmax(textWidth, ImGui::CalcTextSize(CMnemonicLabel::Parse(menu.entries[k].text).shown.c_str()).x);
+        }
+    }
+    const ImVec2 itemSize(std::ceil(font * (kGutter + kRightPad) + textWidth), std::ceil(font * (1 + 2 * kItemPad)));
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImU32 textColor = ImGui::GetColorU32(ImGuiCol_Text);
+    ShellCommand chosen = ShellCommand::None;
+    for (int k = 0; k < menu.count; ++k) {
+        const CMenuEntry& entry = menu.entries[k];
+        if (!entry.text) {
+            ImGui::Separator();
+            continue;
+        }
+        const CMnemonicLabel label = CMnemonicLabel::Parse(entry.text);
+        const ImVec2 pos = ImGui::GetCursorScreenPos();
+        ImGui::PushID(k);
+        bool pressed = ImGui::Selectable("##item", false, 0, itemSize);
+        ImGui::PopID();
+        const float textTop = pos.y + std::floor((itemSize.y - font) * 0.5f);
+        if (IsChecked(entry.check, checks)) {
+            ImGui::RenderCheckMark(draw, ImVec2(pos.x + font * 0.3f, textTop + font * 0.15f), textColor, font * 0.7f);
+        }
+        label.Draw(draw, ImVec2(pos.x + std::floor(font * kGutter), textTop), textColor);
+        if (itemKeysFree && KeyPressedOnce(LetterKeyIndex(label.key))) {
+            pressed = true;
+            ImGui::CloseCurrentPopup();
+        }
+        if (pressed) chosen = entry.command;
+    }
+    if (itemKeysFree && KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_Escape))) ImGui::CloseCurrentPopup();
+    return chosen;
+}
+
+void CMenuBar::AddTexts(ImFontGlyphRangesBuilder& builder) {
+    for (const CMenuPopup& popup : kPopups) {
+        builder.AddText(popup.title);
+        for (int k = 0; k < popup.count; ++k) {
+            if (popup.entries[k].text) builder.AddText(popup.entries[k].text);
+        }
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The menu bar at the top of the window and its two popups, drawn with
+// Dear ImGui. The texts keep their access keys: Alt+F and Alt+H open the
+// popups, an item's letter chooses it while its popup is open.
+
+#include "app/shell_command.h"
+
+struct ImFontGlyphRangesBuilder;
+
+/// The states that the menu shows as check marks.
+struct CMenuChecks {
+    bool fastForward = false;
+    bool gravity = false;
+};
+
+class CMenuBar {
+public:
+    /// Draws the bar (and an open popup); returns the command chosen in this frame.
+    /// keysFree: no dialog holds the keyboard, so access keys may act.
+    ShellCommand Draw(const CMenuChecks& checks, bool keysFree);
+    /// A popup of the bar is open.
+    bool IsPopupOpen() const { return openPopup_ >= 0; }
+    /// Height of the bar in pixels, as last drawn (or as it will be drawn).
+    float Height() const;
+    /// Adds every character the bar shows, so the font holds them.
+    static void AddTexts(ImFontGlyphRangesBuilder& builder);
+
+private:
+    /// The popup whose Alt+key was pressed this frame, or -1.
+    int PopupForAltKey() const;
+    ShellCommand DrawPopupItems(int popup, const CMenuChecks& checks, bool itemKeysFree);
+
+    int openPopup_ = -1;  ///< popup open at the end of the last frame
+    float height_ = 0;
+};

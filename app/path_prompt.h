@@ -1,0 +1,34 @@
+#pragma once
+// The small dialog behind open and save: a file name, OK and cancel, and the
+// reason in red when the document cannot use the file.
+
+#include <string>
+
+class CBodyDoc;
+struct ImFontGlyphRangesBuilder;
+
+class CPathPrompt {
+public:
+    enum Mode { OpenFile, SaveFile };
+
+    /// Asks for a file name from the next Draw on, starting from the document's own file.
+    void Open(Mode mode, const std::string& startPath);
+    /// The dialog for this frame, at the top level of the window; OK hands the name to doc.
+    void Draw(CBodyDoc& doc);
+    bool IsOpen() const { return open_ || openRequested_; }
+    /// The reason the last try failed; empty after a success or a new prompt.
+    const std::string& Error() const { return error_; }
+    /// Adds every character the dialog and the document's messages show.
+    static void AddTexts(ImFontGlyphRangesBuilder& builder);
+
+private:
+    /// Opens or saves; true when the dialog may close.
+    bool Apply(CBodyDoc& doc);
+
+    Mode mode_ = OpenFile;
+    char path_[1024] = {};
+    std::string error_;
+    bool openRequested_ = false;
+    bool open_ = false;
+    bool focusPath_ = false;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// A fixed modal dialog described by a table of controls in dialog units, as
+// dialog resources are: static texts, an icon and one default OK button.
+// Enter, Escape and the OK button close it.
+
+#include <string>
+
+struct ImFontGlyphRangesBuilder;
+
+struct CDialogControl {
+    enum Kind { Icon, Text, DefaultButton };
+    Kind kind;
+    const char* text;  ///< the static text or the button label; unused for the icon
+    float x, y;        ///< top-left in dialog units from the client area's corner
+    float width, height;
+};
+
+class CResourceDialog {
+public:
+    /// caption, client size in dialog units, the controls (kept, not copied).
+    CResourceDialog(const char* caption, float width, float height, const CDialogControl* controls, int count);
+    virtual ~CResourceDialog() = default;
+
+    /// Shows the dialog from the next Draw on; call outside any menu.
+    void Open() { openRequested_ = true; }
+    /// The dialog for this frame, at the top level of the window (no ImGui window begun).
+    void Draw();
+    /// The dialog is showing or about to show.
+    bool IsOpen() const { return open_ || openRequested_; }
+    /// Adds every character the dialog shows, so the font holds them.
+    void AddTexts(ImFontGlyphRangesBuilder& builder) const;
+
+protected:
+    /// The icon control; nothing unless a dialog has one.
+    virtual void DrawIcon(const float (&topLeft)[2], float size) const;
+
+private:
+    std::string caption_;
+    std::string popupName_;
+    float width_, height_;
+    const CDialogControl* controls_;
+    int count_;
+    bool openRequested_ = false;
+    bool open_ = false;
+};

@@ -1,0 +1,108 @@
+#include "app/shell_ui.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/accelerators.h"
+#include "app/font_finder.h"
+#include "app/settings_file.h"
+#include "app/shell_style.h"
+#include "world/body_view.h"
+
+namespace {
+
+// Pixel height of the UI font; the dialogs grow with it through their dialog units.
+constexpr float kUiFontPixels = 16;
+
+bool CanRead(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+}  // namespace
+
+CShellUi::CShellUi(CSettingsFile& settings) : settings_(settings) {
+    doc_.OnNewDocument();
+}
+
+void CShellUi::AddTexts(ImFontGlyphRangesBuilder& builder) const {
+    CMenuBar::AddTexts(builder);
+    about_.AddTexts(builder);
+    controls_.AddTexts(builder);
+    CPathPrompt::AddTexts(builder);
+}
+
+void CShellUi::LoadFonts() {
+    ApplyShellStyle();
+    ImGuiIO& io = ImGui::GetIO();
+    const std::optional<CFontFile> font = FindJapaneseFont();
+    if (font && CanRead(font->path)) {
+        // Latin, kana (half-width too) and the common kanji, plus any rarer character the shell itself shows.
+        ImFontGlyphRangesBuilder builder;
+        builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
+        AddTexts(builder);
+        builder.BuildRanges(&glyphRanges_);
+        ImFontConfig config;
+        config.FontNo = font->index;
+        // Some 3000 glyphs: no horizontal oversampling keeps the atlas small, and snapping keeps kana crisp.
+        config.OversampleH = 1;
+        config.PixelSnapH = true;
+        japaneseFont_ = io.Fonts->AddFontFromFileTTF(font->path.c_str(), kUiFontPixels, &config, glyphRanges_.Data);
+    }
+    if (!japaneseFont_) {
+        std::fprintf(stderr,
+                     "vovazudor: no font with Japanese characters found; the menu shows boxes. "
+                     "Install the package fonts-ipafont-gothic.\n");
+        ImFontConfig config;
+        config.SizePixels = kUiFontPixels;
+        io.Fonts->AddFontDefault(&config);
+    }
+    // The bar is one frame high; known now, so the view can be placed before the first frame.
+    menuBarHeight_ = static_cast<int>(std::ceil(kUiFontPixels + 2 * ImGui::GetStyle().FramePadding.y));
+}
+
+void CShellUi::Draw(CBodyView& view) {
+    const bool dialogOpen = about_.IsOpen() || controls_.IsOpen() || prompt_.IsOpen();
+    ShellCommand command = ShellCommand::None;
+    if (!dialogOpen && !menuBar_.IsPopupOpen()) command = PollAccelerators();
+    const ShellCommand chosen = menuBar_.Draw(CMenuChecks{view.fastForward, useGravity}, !dialogOpen);
+    if (chosen != ShellCommand::None) command = chosen;
+    // Dialogs open here, outside the menu: a popup opened inside a menu closes with it.
+    Execute(command, view);
+    about_.Draw();
+    controls_.Draw();
+    prompt_.Draw(doc_);
+    menuBarHeight_ = static_cast<int>(std::ceil(menuBar_.Height()));
+    modalOpen_ = menuBar_.IsPopupOpen() || about_.IsOpen() || controls_.IsOpen() || prompt_.IsOpen() ||
+                 ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
+void CShellUi::Execute(ShellCommand command, CBodyView& view) {
+    switch (command) {
+    case ShellCommand::FastForward:
+        view.fastForward = !view.fastForward;
+        settings_.WriteInt("Option", "RenderFast", view.fastForward ? 1 : 0);
+        break;
+    case ShellCommand::Gravity:
+        useGravity = !useGravity;
+        settings_.WriteInt("Option", "UseGravity", useGravity ? 1 : 0);
+        break;
+    case ShellCommand::Exit: quit_ = true; break;
+    case ShellCommand::KeyHelp: controls_.Open(); break;
+    case ShellCommand::About: about_.Open(); break;
+    case ShellCommand::FileNew: doc_.OnNewDocument(); break;
+    case ShellCommand::FileOpen: prompt_.Open(CPathPrompt::OpenFile, doc_.PathName()); break;
+    case ShellCommand::FileSave: prompt_.Open(CPathPrompt::SaveFile, doc_.PathName()); break;
+    case ShellCommand::NextPane:
+    case ShellCommand::PreviousPane:
+    case ShellCommand::None: break;  // one pane only: nothing to switch to
+    }
+}
+
+bool CShellUi::IsModalOpen() const { return modalOpen_; }
+
+int CShellUi::MenuBarHeight() const { return menuBarHeight_; }
+
+bool CShellUi::QuitRequested() const { return quit_; }
