@@ -1,7 +1,94 @@
 #include "figure/body.h"
-// Placeholder until this pass is written.
-CAxes CBody::ShoulderFrame() const { return {}; }
-CAxes CBody::HipFrame() const { return {}; }
-void CBody::UpperLimbFrame(CAxes&, int, bool) const {}
-void CBody::LowerLimbFrame(CAxes&, int, bool) const {}
-void CBody::LimbTipFrame(CAxes&, int, int, bool) const {}
+
+// Frames that follow the current points. Nothing is cached: every call reads
+// the positions afresh, and the lower and tip frames rebuild the frames above
+// them.
+//
+// The body frames and the reference directions normalise without a fallback,
+// as the links keep shoulders, hips and pelvis apart. When they do meet, the
+// frame comes out non-finite and the passes that use it skip the correction.
+
+namespace {
+
+/// Side axis carried over from the parent segment, bent toward the normal c
+/// of the joint, made perpendicular to the segment direction a2.
+CVector CarriedSideAxis(const CVector& parentSide, const CVector& c, const CVector& a2) {
+    CVector v = (0.9f * parentSide + 0.1f * c).Normalized();
+    v = v - v.Dot(a2) * a2;
+    return v.NormalizedOr({1, 0, 0});
+}
+
+}  // namespace
+
+CAxes CBody::ShoulderFrame() const {
+    const CVector& left = points[10].position;
+    const CVector& right = points[15].position;
+    CVector a0 = (right - left).Normalized();
+    CVector m = (left + right) / 2.0f;
+    CVector v = (m - points[0].position).Normalized();
+    CVector a2 = (v - v.Dot(a0) * a0).Normalized();
+    CAxes frame;
+    frame.axis[0] = a0;
+    frame.axis[1] = a0.Cross(a2);  // left-handed on purpose: axis[1] points backward
+    frame.axis[2] = a2;
+    return frame;
+}
+
+CAxes CBody::HipFrame() const {
+    const CVector& left = points[20].position;
+    const CVector& right = points[25].position;
+    CVector a0 = (right - left).Normalized();
+    CVector m = (left + right) / 2.0f;
+    CVector v = (points[0].position - m).Normalized();  // from the hips up to the pelvis
+    CVector a2 = (v - v.Dot(a0) * a0).Normalized();
+    CAxes frame;
+    frame.axis[0] = a0;
+    frame.axis[1] = a0.Cross(a2);
+    frame.axis[2] = a2;
+    return frame;
+}
+
+void CBody::UpperLimbFrame(CAxes& frame, int r, bool hind) const {
+    CVector a2 = (points[r + 1].position - points[r].position).NormalizedOr({0, 0, 1});
+    CVector a0;
+    CVector a1;
+    if (hind) {
+        // Hind limbs take their side from the hip line.
+        CVector ref = (points[25].position - points[20].position).Normalized();
+        a1 = a2.Cross(ref).NormalizedOr({1, 0, 0});
+        a0 = a1.Cross(a2);
+    } else {
+        // Fore limbs take theirs from the normal of the torso plane.
+        CVector shoulders = points[15].position - points[10].position;
+        CVector spine = points[1].position - points[0].position;
+        CVector ref = shoulders.Cross(spine).Normalized();
+        a0 = a2.Cross(ref).NormalizedOr({1, 0, 0});
+        a1 = a2.Cross(a0);
+    }
+    frame.axis[0] = a0;
+    frame.axis[1] = a1;
+    frame.axis[2] = a2;
+}
+
+void CBody::LowerLimbFrame(CAxes& frame, int r, bool hind) const {
+    CVector a2 = (points[r + 2].position - points[r + 1].position).NormalizedOr({0, 0, 1});
+    CAxes p;
+    UpperLimbFrame(p, r, hind);
+    // Not normalised: a sharper or longer bend turns the side axis faster.
+    CVector c = a2.Cross(points[r].position - points[r + 1].position);
+    CVector a0 = CarriedSideAxis(p.axis[0], c, a2);
+    frame.axis[0] = a0;
+    frame.axis[1] = a2.Cross(a0);
+    frame.axis[2] = a2;
+}
+
+void CBody::LimbTipFrame(CAxes& frame, int r, int tip, bool hind) const {
+    CVector a2 = (points[tip].position - points[r + 2].position).NormalizedOr({0, 0, 1});
+    CAxes p;
+    LowerLimbFrame(p, r, hind);
+    CVector c = a2.Cross(points[r + 1].position - points[r + 2].position);
+    CVector a0 = CarriedSideAxis(p.axis[0], c, a2);
+    frame.axis[0] = a0;
+    frame.axis[1] = a2.Cross(a0);
+    frame.axis[2] = a2;
+}

@@ -1,3 +1,95 @@
 #include "figure/body.h"
-// Placeholder until this pass is written.
-void CBody::LimitJoints() {}
+
+// Soft angular limits of eight joints. Each joint looks at its child from its
+// parent in a frame, clamps the direction into the allowed region and pulls
+// the pair half a percent of the way toward it; over the 100 iterations of an
+// update that is a soft limit that the links and contacts can still fight.
+
+namespace {
+
+/// Fraction of the way to the clamped direction per call.
+constexpr float kLimitGain = 0.005f;
+
+bool IsFiniteFrame(const CAxes& f) {
+    return f.axis[0].IsFinite() && f.axis[1].IsFinite() && f.axis[2].IsFinite();
+}
+
+void ClampLeftShoulder(CVector& v) {
+    if (v.x > 0) v.x = 0;  // elbow stays on the outer side
+    if (v.y > 0) v.y = 0;  // and not behind the shoulder
+}
+
+void ClampRightShoulder(CVector& v) {
+    if (v.x < 0) v.x = 0;
+    if (v.y > 0) v.y = 0;
+}
+
+/// Hinge within 0.1 of its plane, folded forward just past a right angle,
+/// over-straightened backward by at most 45 degrees.
+void ClampElbow(CVector& v) {
+    if (v.x < -0.1f) {
+        v.x = -0.1f;
+    } else if (v.x > 0.1f) {
+        v.x = 0.1f;
+    }
+    if (-v.y > v.z) v.y = -v.z;
+    if (v.z < -0.1f) v.z = -0.1f;
+}
+
+/// Knee not behind the hip; a raised thigh at most 45 degrees above level.
+void ClampHip(CVector& v) {
+    if (v.y > 0) v.y = 0;
+    if (-v.y < v.z) v.y = -v.z;
+}
+
+/// Hinge within 0.1 of the thigh's plane, never bent forward, folded by at most 135 degrees.
+void ClampKnee(CVector& v) {
+    if (v.x < -0.1f) {
+        v.x = -0.1f;
+    } else if (v.x > 0.1f) {
+        v.x = 0.1f;
+    }
+    if (v.y < 0) v.y = 0;
+    if (-v.y > v.z) v.y = -v.z;
+}
+
+/// Pulls child toward the clamped direction seen from parent in frame f, keeping the segment length.
+void LimitJoint(CBodyPoint& parent, CBodyPoint& child, const CAxes& f, void (*clamp)(CVector&)) {
+    if (!IsFiniteFrame(f)) return;  // coincident body points: no direction to keep
+    CVector v = f.ToLocal(child.position, parent.position);
+    float length = v.Length();
+    clamp(v);
+    float clampedLength = v.Length();
+    if (!(clampedLength > 0)) return;  // child on parent, or every coordinate clamped away
+    // The clamp limits the direction only; the length is the links' business.
+    v = v * length / clampedLength;
+    CVector target = f.ToWorld(v, parent.position);
+    CVector d = kLimitGain * (target - child.position);
+    if (!d.IsFinite()) return;
+    parent.Nudge(-d);
+    child.Nudge(d);
+}
+
+}  // namespace
+
+void CBody::LimitJoints() {
+    // Each joint sees the positions left by the joints before it.
+    const CAxes torso = ShoulderFrame();
+    LimitJoint(points[10], points[11], torso, ClampLeftShoulder);
+    LimitJoint(points[15], points[16], torso, ClampRightShoulder);
+
+    CAxes upper;
+    UpperLimbFrame(upper, 10, false);
+    LimitJoint(points[11], points[12], upper, ClampElbow);
+    UpperLimbFrame(upper, 15, false);
+    LimitJoint(points[16], points[17], upper, ClampElbow);
+
+    const CAxes pelvis = HipFrame();
+    LimitJoint(points[20], points[21], pelvis, ClampHip);
+    LimitJoint(points[25], points[26], pelvis, ClampHip);
+
+    UpperLimbFrame(upper, 20, true);
+    LimitJoint(points[21], points[22], upper, ClampKnee);
+    UpperLimbFrame(upper, 25, true);
+    LimitJoint(points[26], points[27], upper, ClampKnee);
+}

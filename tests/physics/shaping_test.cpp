@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "figure/body.h"
+
+namespace {
+
+void ExpectVectorNear(const CVector& actual, const CVector& expected, float tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+bool AllFinite(const CBody& b) {
+    for (const CBodyPoint& p : b.points) {
+        if (p.used && !p.position.IsFinite()) return false;
+    }
+    for (const CBox& box : b.boxes) {
+        if (!box.placed) continue;
+        for (const CVector& a : box.axes.axis) {
+            if (!a.IsFinite()) return false;
+        }
+        if (!box.origin.IsFinite() || !box.innerMax.IsFinite() || !box.outerMax.IsFinite()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class ShapingTest : public testing::Test {
+protected:
+    void SetUp() override { dragActive = false; }
+    void TearDown() override { dragActive = false; }
+
+    CVector P(int i) const { return body.points[i].position; }
+    CVector Moved(int i) const { return P(i) - home.points[i].position; }
+    /// Call after editing the pose, so Moved() measures the pass alone.
+    void Snapshot() { home = body; }
+
+    CBody body;  // home pose, untranslated
+    CBody home;
+};
+
+TEST_F(ShapingTest, HomePoseThighsAreDrawnForwardByTheirBackwardAndOutwardOffsets) {
+    Snapshot();
+    const CAxes h = body.HipFrame();
+    body.ShapeSkeleton();
+    // Knee 1.2 behind and 0.32 outside its hip: hip and knee shift by about
+    // 0.1 x 1.52 (plus the hip limit's half percent of 1.2 on the hip).
+    for (int hip : {20, 25}) {
+        SCOPED_TRACE(hip);
+        const CVector t = home.points[hip + 1].position - home.points[hip].position;
+        const float outward = hip == 20 ? -t.Dot(h.axis[0]) : t.Dot(h.axis[0]);
+        EXPECT_NEAR(outward, 0.32f, 1e-5f);
+        const float shift = 0.1f * (t.Dot(h.axis[1]) + outward);
+        EXPECT_NEAR(shift, 0.152f, 1e-3f);
+        EXPECT_NEAR(Moved(hip).Dot(h.axis[1]), shift, 0.007f);
+        EXPECT_GT(Moved(hip).Dot(h.axis[1]), shift);
+    }
+}
+
+TEST_F(ShapingTest, HomePoseLeavesHeadArmsPawsAndToesToTheJointLimits) {
+    Snapshot();
+    body.ShapeSkeleton();
+    // Snout centred and in front of the neck: untouched, as are the parts the pass never edits.
+    for (int i : {0, 1, 2, 3, 13, 18, 23, 28}) EXPECT_EQ(P(i), home.points[i].position) << i;
+    // The arm corrections are inactive, so the arms match a bare joint-limit call.
+    CBody limitsOnly = home;
+    limitsOnly.LimitJoints();
+    for (int i : {10, 11, 12, 15, 16, 17}) {
+        EXPECT_EQ(P(i), limitsOnly.points[i].position) << i;
+    }
+}
+
+TEST_F(ShapingTest, PinnedKneeStaysWhileItsHipTakesItsShare) {
+    body.SetLocked(21, true);
+    Snapshot();
+    const CAxes h = body.HipFrame();
+    body.ShapeSkeleton();
+    EXPECT_EQ(P(21), home.points[21].position);
+    EXPECT_NEAR(Moved(20).Dot(h.axis[1]), 0.152f, 0.008f);
+}
+
+TEST_F(ShapingTest, LeftKneeDisplacedInwardIsCorrectedTwiceTheRightOnce) {
+    // Both knees 0.48 inside their hips.
+    body.points[21].position.x = P(20).x + 0.48f;
+    body.points[26].position.x = P(25).x - 0.48f;
+    Snapshot();
+    body.ShapeSkeleton();
+    // Hip line along x: the hips move inward by 0.1 * 0.48 per correction.
+    EXPECT_NEAR(Moved(20).x, 2 * 0.1f * 0.48f, 1e-3f);
+    EXPECT_NEAR(Moved(25).x, -0.1f * 0.48f, 1e-3f);
+}
+
+TEST_F(ShapingTest, SnoutBehindTheNeckIsBroughtToTheFrontAtOnce) {
+    const CAxes t = body.ShoulderFrame();
+    const CVector neck = (P(1) + P(2)) / 2.0f;
+    body.points[3].position = neck + 0.3f * t.axis[1] + CVector(0, 0, -0.5f);
+    body.ShapeSkeleton();
+    EXPECT_NEAR((P(3) - neck).Dot(t.axis[1]), -0.1f, 1e-5f);
+}
+
+TEST_F(ShapingTest, SnoutToTheSideIsDrawnATenthBack) {
+    body.points[3].position.x = 0.5f;
+    Snapshot();
+    body.ShapeSkeleton();
+    EXPECT_NEAR(Moved(3).Length(), 0.05f, 1e-6f);  // 0.1 * side along a unit axis
+    EXPECT_LT(Moved(3).x, -0.04f);                  // toward the mid-plane
+}
+
+TEST_F(ShapingTest, ArmsFoldedInwardAndBackwardArePushedOut) {
+    // Left elbow right of its shoulder, left wrist behind its elbow.
+    body.points[11].position = P(10) + CVector(0.2f, -0.5f, 1.0f);
+    body.points[12].position = P(11) + CVector(-1.0f, 1.0f, 0.0f);
+    Snapshot();
+    const CAxes t = body.ShoulderFrame();
+    for (int i = 0; i < kPointCount; ++i) body.SetLocked(i, body.points[i].used && i != 10 && i != 12);
+    body.ShapeSkeleton();
+    // Only the shoulder (step 3) and the wrist (step 4) can move.
+    const float x = (home.points[11].position - home.points[10].position).Dot(t.axis[0]);
+    EXPECT_NEAR(Moved(10).Dot(t.axis[0]), 0.1f * (x + 0.1f), 2e-3f);
+    EXPECT_LT(Moved(12).Dot(t.axis[1]), -0.09f);  // wrist forward
+}
+
+struct CrossingCase {
+    const char* name;
+    float leftAnkleX;   // left ankle's offset to the right of the left hip (c1)
+    float rightAnkleX;  // right ankle's offset to the right of the right knee (c2)
+    float rightMove;
+    float leftMove;
+};
+
+class FeetCrossingTest : public ShapingTest,
+                         public testing::WithParamInterface<CrossingCase> {};
+
+TEST_P(FeetCrossingTest, MovesOnlyTheAnklesAndIgnoresTheirPins) {
+    const CrossingCase& c = GetParam();
+    body.points[22].position.x = P(20).x + c.leftAnkleX;
+    body.points[27].position.x = P(26).x + c.rightAnkleX;
+    // Pinned ankles, hips and knees: only the direct ankle edits can move anything there.
+    for (int i : {20, 22, 25, 26, 27}) body.SetLocked(i, true);
+    body.SetSelected(21, true);
+    dragActive = true;
+    Snapshot();
+    body.ShapeSkeleton();
+    ExpectVectorNear(Moved(27), {c.rightMove, 0, 0}, 1e-5f);
+    ExpectVectorNear(Moved(22), {c.leftMove, 0, 0}, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FeetCrossingTest,
+    testing::Values(CrossingCase{"home", -1.12f, 0.8f, 0, 0},
+                    CrossingCase{"both across", 1.0f, -0.5f, 0.15f, -0.15f},
+                    CrossingCase{"left across", 0.5f, 0.2f, 0.03f, 0},
+                    CrossingCase{"right across", -0.2f, -0.5f, 0, -0.03f},
+                    CrossingCase{"level", 0.3f, 0.3f, 0, 0}),
+    [](const testing::TestParamInfo<CrossingCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name) {
+            if (ch == ' ') ch = '_';
+        }
+        return name;
+    });
+
+struct Collapse {
+    const char* name;
+    std::function<void(CBody&)> apply;
+};
+
+class DegenerateShapeTest : public ShapingTest, public testing::WithParamInterface<Collapse> {};
+
+TEST_P(DegenerateShapeTest, PassesKeepEveryPositionAndBoxFinite) {
+    body.PlaceBoxes();
+    GetParam().apply(body);
+    for (int iteration = 0; iteration < 200; ++iteration) {
+        body.ShapeSkeleton();
+        body.LimitJoints();
+        if (iteration % 5 == 4) body.PlaceBoxes();
+        ASSERT_TRUE(AllFinite(body)) << "iteration " << iteration;
+    }
+}
+
+void Gather(CBody& b, std::initializer_list<int> slots, int onto) {
+    for (int i : slots) b.points[i].position = b.points[onto].position;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DegenerateShapeTest,
+    testing::Values(
+        Collapse{"all_points_on_one_spot",
+                 [](CBody& b) {
+                     for (CBodyPoint& p : b.points) {
+                         if (p.used) p.position = {3, -2, 10};
+                     }
+                 }},
+        Collapse{"hips_coincident", [](CBody& b) { Gather(b, {25}, 20); }},
+        Collapse{"hips_on_the_pelvis", [](CBody& b) { Gather(b, {20, 25}, 0); }},
+        Collapse{"shoulders_coincident", [](CBody& b) { Gather(b, {15}, 10); }},
+        Collapse{"spine_collapsed", [](CBody& b) { Gather(b, {1, 2}, 0); }},
+        Collapse{"snout_on_the_neck_line",
+                 [](CBody& b) {
+                     b.points[3].position = b.points[2].position * 2.0f - b.points[1].position;
+                 }},
+        Collapse{"limbs_folded_onto_their_roots",
+                 [](CBody& b) {
+                     for (int r : {10, 15, 20, 25}) Gather(b, {r + 1, r + 2, r + 3}, r);
+                 }},
+        Collapse{"ankles_on_the_hips", [](CBody& b) {
+                     Gather(b, {22}, 20);
+                     Gather(b, {27}, 25);
+                 }}),
+    [](const testing::TestParamInfo<Collapse>& info) { return std::string(info.param.name); });
+
+}  // namespace
