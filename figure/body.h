@@ -144,20 +144,30 @@ public:
     void PlaceBoxes();
 
     // --- Player actions (behaviour/actions.cpp) ---
+    /// Start of an update's actions: idle, no move request.
     void ClearMove();
+    /// Turns toward dir (horizontal world unit vector) or pushes the upper body along it; needs support.
     void Move(const CVector& dir);
+    /// Twists the hips about the body-down axis; positive turns toward the figure's right.
     void Turn(float amount);
+    /// One update of a kick: 5 of wind-up, 26 of thrust, then spent until EndKick.
     void Kick(bool left);
+    /// Re-arms that limb's kick.
     void EndKick(bool left);
+    /// One update of a grab of other's opposite wrist: draw within 20, latch within 4, weld within 5.
     void Grab(CBody& other, bool left);
+    /// Reopens that wrist's latch.
     void EndGrab(bool left);
+    /// Stretches both hind limbs along the spine, 1.2 each way.
     void Jump();
+    /// The relax control is held: no stand-up, no gait.
     void Relax();
     void EndRelax();
 
     // --- Posture controller and gait (behaviour/posture.cpp, gait.cpp) ---
     /// Keeps the figure on its feet and turns the move request into steps; once per update.
     void ControlPosture(CBody& other);
+    /// Last posture phase: a turn toward the request or one footstep of the stepping foot.
     void Gait(CBody& other, int feetDown, int forePointsDown);
 
     // --- Drawing and picking, outside the simulation (render/, input/) ---
