@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -116,11 +117,25 @@ TEST_F(SimulateCommand, TraceStartsFromTheTwoFacingFigures) {
 }
 
 TEST_F(SimulateCommand, NumbersArePrintedWithNineSignificantDigits) {
-    RunResult r = Run("--simulate 1 --gravity 0 --fast-forward 0 --trace -");
+    RunResult r = Run("--simulate 2 --fast-forward 0 --trace -");
     ASSERT_EQ(r.status, 0);
-    // The home-pose chest height -0.4 shows its float rounding.
-    EXPECT_NE(r.out.find("-0.400000006"), std::string::npos) << r.out.substr(0, 200);
     EXPECT_EQ(r.out.find(' '), std::string::npos) << "no spaces in a trace line";
+    // Every coordinate is a float printed as %.9g, so it reads back to the same text.
+    const std::string body = r.out.substr(r.out.find("[["));
+    int numbers = 0;
+    for (size_t i = 0; i < body.size();) {
+        if (body[i] != '-' && !std::isdigit(static_cast<unsigned char>(body[i]))) { ++i; continue; }
+        size_t end = body.find_first_of(",]", i);
+        const std::string token = body.substr(i, end - i);
+        if (token.find("update") == std::string::npos && token.size() < 20) {
+            char again[32];
+            std::snprintf(again, sizeof again, "%.9g", std::strtof(token.c_str(), nullptr));
+            EXPECT_EQ(token, again);
+            ++numbers;
+        }
+        i = end;
+    }
+    EXPECT_GE(numbers, 2 * 2 * 20 * 3 - 2) << "two updates of 40 points with three coordinates";
 }
 
 TEST_F(SimulateCommand, RunsAreRepeatable) {
