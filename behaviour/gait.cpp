@@ -40,6 +40,59 @@ bool RestOnObstacles(CVector& p) {
     return hit;
 }
 
+/// One footstep: the stepping foot half a unit toward its target, landing on
+/// the ground found just ahead of its toe; the wrist on its side swings back.
+void TakeFootstep(CBody& body, const CVector& ahead) {
+    body.supportPoint += body.moveDir;
+    const float dL = (body.points[kLeftAnkle].position - body.supportPoint).Length();
+    const float dR = (body.points[kRightAnkle].position - body.supportPoint).Length();
+
+    const bool left = body.leftStepping != 0;
+    CBodyPoint& S = body.points[left ? kLeftAnkle : kRightAnkle];
+    CBodyPoint& T = body.points[left ? kLeftToe : kRightToe];
+    CBodyPoint& W = body.points[left ? kLeftWrist : kRightWrist];
+    const CVector O = body.points[left ? kRightAnkle : kLeftAnkle].position;
+    const float dS = left ? dL : dR;
+    const float dO = left ? dR : dL;
+
+    // Far from the support, mirror the standing ankle through it; near it,
+    // reach one unit beyond it, away from the standing ankle.
+    CVector target;
+    if (dS > 1.0f) {
+        target.x = 2.0f * body.supportPoint.x - O.x;
+        target.y = 2.0f * body.supportPoint.y - O.y;
+    } else {
+        const CVector u = (body.supportPoint - O).NormalizedOr({0, 0, 0});
+        target.x = body.supportPoint.x + u.x;
+        target.y = body.supportPoint.y + u.y;
+    }
+    target.z = S.position.z;
+    RestOnObstacles(target);
+
+    // Ground height just ahead of the stepping toe: its own height unless on an obstacle.
+    CVector probe{T.position.x + ahead.x, T.position.y + ahead.y, S.position.z};
+    const float ref = RestOnObstacles(probe) ? probe.z : S.position.z;
+
+    // Half a unit per update, or half the remaining way when that is under one unit.
+    const float vx = target.x - S.position.x;
+    const float vy = target.y - S.position.y;
+    const float L = std::max(CVector(vx, vy, 0).Length(), 1.0f);
+    const CVector s{0.5f * vx / L, 0.5f * vy / L, 0};
+
+    // The foot lands on the ground ahead unless that is 3 or more away: a wall or a drop.
+    if (!S.IsPinned()) S.position += s;
+    if (std::fabs(S.position.z - ref) < 3.0f) S.position.z = ref;
+    if (!T.IsPinned()) T.position += s;
+    if (std::fabs(T.position.z - ref) < 3.0f) T.position.z = ref;
+    if (!W.IsPinned()) W.position -= s * 0.1f;
+
+    // Distances from before the step: a foot that only now became the nearer swaps next update.
+    if (stepTimer > 40.0f && dS < dO) {
+        body.leftStepping = left ? 0 : 1;
+        stepTimer = 0;
+    }
+}
+
 }  // namespace
 
 void CBody::Gait(CBody& other, int feetDown, int forePointsDown) {
@@ -60,7 +113,7 @@ void CBody::Gait(CBody& other, int feetDown, int forePointsDown) {
         return;
     }
 
-    // Far off the hip axis the figure steps; at a middle angle it turns first.
+    // Sideways along the hip axis, or well off it, the figure steps; in between it turns first.
     bool step = true;
     if (moveDir != CVector{0, 0, 0} && moveDir.IsNormalizable()) {
         const CVector m = moveDir.Normalized();
@@ -72,56 +125,7 @@ void CBody::Gait(CBody& other, int feetDown, int forePointsDown) {
         }
     }
 
-    if (step) {
-        supportPoint += moveDir;
-        const float dL = (points[kLeftAnkle].position - supportPoint).Length();
-        const float dR = (points[kRightAnkle].position - supportPoint).Length();
-
-        const bool left = leftStepping != 0;
-        CBodyPoint& S = points[left ? kLeftAnkle : kRightAnkle];
-        CBodyPoint& T = points[left ? kLeftToe : kRightToe];
-        CBodyPoint& W = points[left ? kLeftWrist : kRightWrist];
-        const CVector O = points[left ? kRightAnkle : kLeftAnkle].position;
-        const float dS = left ? dL : dR;
-        const float dO = left ? dR : dL;
-
-        // Far from the support, mirror the standing ankle through it; near it,
-        // reach one unit beyond it, away from the standing ankle.
-        CVector target;
-        if (dS > 1.0f) {
-            target.x = 2.0f * supportPoint.x - O.x;
-            target.y = 2.0f * supportPoint.y - O.y;
-        } else {
-            const CVector u = (supportPoint - O).NormalizedOr({0, 0, 0});
-            target.x = supportPoint.x + u.x;
-            target.y = supportPoint.y + u.y;
-        }
-        target.z = S.position.z;
-        RestOnObstacles(target);
-
-        // Ground height just ahead of the stepping toe: its own height unless on an obstacle.
-        CVector probe{T.position.x + f.x, T.position.y + f.y, S.position.z};
-        const float ref = RestOnObstacles(probe) ? probe.z : S.position.z;
-
-        // Half a unit per update, or half the remaining way when that is under one unit.
-        const float vx = target.x - S.position.x;
-        const float vy = target.y - S.position.y;
-        const float L = std::max(CVector(vx, vy, 0).Length(), 1.0f);
-        const CVector s{0.5f * vx / L, 0.5f * vy / L, 0};
-
-        // The foot lands on the ground ahead unless that is a wall or a drop.
-        if (!S.IsPinned()) S.position += s;
-        if (std::fabs(S.position.z - ref) < 3.0f) S.position.z = ref;
-        if (!T.IsPinned()) T.position += s;
-        if (std::fabs(T.position.z - ref) < 3.0f) T.position.z = ref;
-        if (!W.IsPinned()) W.position -= s * 0.1f;
-
-        // Distances from before the step: a foot that only now became the nearer swaps next update.
-        if (stepTimer > 40.0f && dS < dO) {
-            leftStepping = left ? 0 : 1;
-            stepTimer = 0;
-        }
-    }
+    if (step) TakeFootstep(*this, f);
 
     // The footstep stays; the wrist swing and any turn are re-centred.
     CancelDrift(true);

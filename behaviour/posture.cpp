@@ -62,10 +62,142 @@ bool AnyFootGrounded(const CBody& body) {
            body.points[kRightAnkle].grounded || body.points[kRightToe].grounded;
 }
 
+/// Centroid and mean velocity of the used points, the velocity's vertical part dropped.
+void MeasureMotion(CBody& body) {
+    CVector positionSum{0, 0, 0};
+    CVector velocitySum{0, 0, 0};
+    int n = 0;
+    for (const CBodyPoint& p : body.points) {
+        if (!p.used) continue;
+        positionSum += p.position;
+        velocitySum += p.velocity;
+        ++n;
+    }
+    if (n == 0) return;
+    body.centroid = positionSum / static_cast<float>(n);
+    body.meanVel = velocitySum / static_cast<float>(n);
+    body.meanVel.z = 0;
+}
+
+/// The surface under the centroid: the floor, or the top of an obstacle it lies in.
+void FindSupport(CBody& body) {
+    body.supportPoint = {body.centroid.x, body.centroid.y, kFloorZ};
+    if (currentView == nullptr) return;
+    for (int k = 0; k < kObstacleCount; ++k) {
+        CVector pushed;
+        std::uint8_t supported = 0;
+        if (currentView->obstacles[k].PushOut(body.supportPoint, pushed, true, supported)) {
+            body.supportPoint = pushed;
+        }
+    }
+}
+
+/// Paws and toes straightened, pinned or not.
+void StraightenLimbEnds(CBody& body) {
+    body.SaveState();
+    StraightenForePaw(body, 11);
+    StraightenForePaw(body, 16);
+    CAxes leftShin;
+    CAxes rightShin;
+    body.LowerLimbFrame(leftShin, kLeftHip, true);
+    body.LowerLimbFrame(rightShin, kRightHip, true);
+    StraightenToe(body, kLeftAnkle, leftShin.axis[1]);
+    StraightenToe(body, kRightAnkle, rightShin.axis[1]);
+    body.CancelDrift(false);
+}
+
+/// Crawling with the head hanging low: the front is pushed up on the fore paws.
+void PushUpHeadLow(CBody& body) {
+    CBodyPoint* p = body.points;
+    // Height of the head over the hips in the home pose (7), against its height over z = 14.
+    const float hipToHead =
+        (p[kLeftHip].homePosition.z + p[kRightHip].homePosition.z) / 2.0f - p[kHead].homePosition.z;
+    const bool headLow = hipToHead - (14.0f - p[kHead].position.z) > 1.0f;
+    const bool onForePaw = p[kLeftForePaw].grounded || p[kRightForePaw].grounded;
+    const bool frontDown = p[kChest].grounded || p[kHead].grounded;
+    if (!headLow || !onForePaw || frontDown) return;
+
+    body.SaveState();
+    for (int i : {kChest, kHead, kLeftShoulder, kRightShoulder}) {
+        if (!p[i].IsPinned()) p[i].position.z -= 0.2f;
+    }
+    body.CancelDrift(false);
+}
+
+/// Raises the upper body over the support, and its pelvis halfway toward the point above it.
+void Lift(CBody& body, const CVector& d) {
+    const CBodyPoint& pelvis = body.points[kPelvis];
+    // Rise fast while far above the support, gently near it.
+    const float lift = std::fabs(body.supportPoint.z - pelvis.position.z) <= 6.0f ? 0.4f : 0.9f;
+    for (int i : {kPelvis, kChest, kHead, kLeftShoulder, kRightShoulder}) {
+        CBodyPoint& p = body.points[i];
+        if (p.locked) continue;  // a dragged point is lifted too
+        p.position.x += 0.5f * d.x;
+        p.position.y += 0.5f * d.y;
+        p.position.z -= lift;
+    }
+}
+
+/// Leans the pelvis back over the hips and takes half its velocity away.
+void Balance(CBody& body) {
+    CBodyPoint& pelvis = body.points[kPelvis];
+    const CVector midHip = (body.points[kLeftHip].position + body.points[kRightHip].position) * 0.5f;
+    const CVector toHips = midHip - pelvis.position;
+    if (!toHips.IsNormalizable()) return;  // pelvis on the hip line: no lean to correct
+    const CVector a = toHips.Normalized();
+    if (!pelvis.locked) {
+        pelvis.position.x += a.x;
+        pelvis.position.y += a.y;
+        pelvis.position.z -= 0.3f;
+        pelvis.position -= pelvis.velocity * 0.5f;
+    }
+    for (int i : {kLeftHip, kRightHip}) {
+        CBodyPoint& p = body.points[i];
+        if (p.locked) continue;
+        p.position.x -= a.x;
+        p.position.y -= a.y;
+    }
+}
+
+/// With a leg under the body and a foot down, lifts the upper body or balances the pelvis.
+void StandUp(CBody& body) {
+    const CBodyPoint* p = body.points;
+    const bool legDown = p[kLeftKnee].position.z - p[kLeftHip].position.z > 1.0f ||
+                         p[kRightKnee].position.z - p[kRightHip].position.z > 1.0f;
+    if (body.relaxed || !legDown) return;
+
+    body.SaveState();
+    if (AnyFootGrounded(body)) {
+        const CBodyPoint& pelvis = p[kPelvis];
+        // Where the pelvis is heading, against the point above the support.
+        const CVector heading = pelvis.position + pelvis.velocity;
+        const CVector d{body.supportPoint.x - heading.x, body.supportPoint.y - heading.y, 0};
+        const bool upright = pelvis.position.z > p[kChest].position.z;
+        if (!upright || d.Length() <= 0.8f) {
+            Lift(body, d);
+        } else {
+            Balance(body);
+        }
+    }
+    body.CancelDrift(false);
+}
+
+/// Pulls the chest halfway back between the shoulders.
+void CentreChest(CBody& body) {
+    CBodyPoint* p = body.points;
+    body.SaveState();
+    const CVector midShoulder = (p[kLeftShoulder].position + p[kRightShoulder].position) * 0.5f;
+    const CVector e = (p[kChest].position - midShoulder) * 0.5f;
+    if (!p[kChest].IsPinned()) p[kChest].position -= e;
+    if (!p[kLeftShoulder].IsPinned()) p[kLeftShoulder].position += e * 0.01f;
+    if (!p[kRightShoulder].IsPinned()) p[kRightShoulder].position += e * 0.01f;
+    body.CancelDrift(false);
+}
+
 }  // namespace
 
 void CBody::ControlPosture(CBody& other) {
-    // 1. Census of what stands on the ground.
+    // Census first: the phases below move the points the flags belong to.
     const int feetDown = ((points[kLeftAnkle].grounded || points[kLeftToe].grounded) ? 1 : 0) +
                          ((points[kRightAnkle].grounded || points[kRightToe].grounded) ? 1 : 0);
     int forePointsDown = 0;
@@ -73,122 +205,12 @@ void CBody::ControlPosture(CBody& other) {
         if (points[i].used && points[i].grounded) ++forePointsDown;
     }
 
-    // 2. Centroid and mean velocity, horizontal part only for the velocity.
-    {
-        CVector positionSum{0, 0, 0};
-        CVector velocitySum{0, 0, 0};
-        int n = 0;
-        for (const CBodyPoint& p : points) {
-            if (!p.used) continue;
-            positionSum += p.position;
-            velocitySum += p.velocity;
-            ++n;
-        }
-        if (n > 0) {
-            centroid = positionSum / static_cast<float>(n);
-            meanVel = velocitySum / static_cast<float>(n);
-            meanVel.z = 0;
-        }
-    }
-
-    // 3. The surface under the centroid: floor, or the top of an obstacle it lies in.
-    supportPoint = {centroid.x, centroid.y, kFloorZ};
-    if (currentView != nullptr) {
-        for (int k = 0; k < kObstacleCount; ++k) {
-            CVector pushed;
-            std::uint8_t supported = 0;
-            if (currentView->obstacles[k].PushOut(supportPoint, pushed, true, supported)) {
-                supportPoint = pushed;
-            }
-        }
-    }
-
-    // 4. Damp fast changes of shape.
+    MeasureMotion(*this);
+    FindSupport(*this);
     DampPairDistances();
-
-    // 5. Limb ends, pinned or not.
-    SaveState();
-    StraightenForePaw(*this, 11);
-    StraightenForePaw(*this, 16);
-    CAxes leftShin;
-    CAxes rightShin;
-    LowerLimbFrame(leftShin, kLeftHip, true);
-    LowerLimbFrame(rightShin, kRightHip, true);
-    StraightenToe(*this, kLeftAnkle, leftShin.axis[1]);
-    StraightenToe(*this, kRightAnkle, rightShin.axis[1]);
-    CancelDrift(false);
-
-    // 6. Crawling with the head low: push the front up on the fore paws.
-    const float hipToHead = (points[kLeftHip].homePosition.z + points[kRightHip].homePosition.z) / 2.0f -
-                            points[kHead].homePosition.z;
-    const bool headLow = hipToHead - (14.0f - points[kHead].position.z) > 1.0f;
-    const bool onForePaw = points[kLeftForePaw].grounded || points[kRightForePaw].grounded;
-    const bool frontDown = points[kChest].grounded || points[kHead].grounded;
-    if (headLow && onForePaw && !frontDown) {
-        SaveState();
-        for (int i : {kChest, kHead, kLeftShoulder, kRightShoulder}) {
-            if (!points[i].IsPinned()) points[i].position.z -= 0.2f;
-        }
-        CancelDrift(false);
-    }
-
-    // 7. Stand up: lift the upper body over the feet, or balance the pelvis over them.
-    const bool legDown = points[kLeftKnee].position.z - points[kLeftHip].position.z > 1.0f ||
-                         points[kRightKnee].position.z - points[kRightHip].position.z > 1.0f;
-    if (!relaxed && legDown) {
-        SaveState();
-        if (AnyFootGrounded(*this)) {
-            CBodyPoint& pelvis = points[kPelvis];
-            // Where the pelvis is heading, against the point above the support.
-            const CVector heading = pelvis.position + pelvis.velocity;
-            const CVector d{supportPoint.x - heading.x, supportPoint.y - heading.y, 0};
-            const bool upright = pelvis.position.z > points[kChest].position.z;
-            if (!upright || d.Length() <= 0.8f) {
-                // Rise fast while far above the support, gently near it.
-                const float lift = std::fabs(supportPoint.z - pelvis.position.z) <= 6.0f ? 0.4f : 0.9f;
-                for (int i : {kPelvis, kChest, kHead, kLeftShoulder, kRightShoulder}) {
-                    CBodyPoint& p = points[i];
-                    if (p.locked) continue;
-                    p.position.x += 0.5f * d.x;
-                    p.position.y += 0.5f * d.y;
-                    p.position.z -= lift;
-                }
-            } else {
-                const CVector midHip =
-                    (points[kLeftHip].position + points[kRightHip].position) * 0.5f;
-                const CVector toHips = midHip - pelvis.position;
-                if (toHips.IsNormalizable()) {  // pelvis between the hips: no lean to correct
-                    const CVector a = toHips.Normalized();
-                    if (!pelvis.locked) {
-                        pelvis.position.x += a.x;
-                        pelvis.position.y += a.y;
-                        pelvis.position.z -= 0.3f;
-                        pelvis.position -= pelvis.velocity * 0.5f;
-                    }
-                    for (int i : {kLeftHip, kRightHip}) {
-                        CBodyPoint& p = points[i];
-                        if (p.locked) continue;
-                        p.position.x -= a.x;
-                        p.position.y -= a.y;
-                    }
-                }
-            }
-        }
-        CancelDrift(false);
-    }
-
-    // 8. Keep the chest between the shoulders.
-    SaveState();
-    {
-        const CVector midShoulder =
-            (points[kLeftShoulder].position + points[kRightShoulder].position) * 0.5f;
-        const CVector e = (points[kChest].position - midShoulder) * 0.5f;
-        if (!points[kChest].IsPinned()) points[kChest].position -= e;
-        if (!points[kLeftShoulder].IsPinned()) points[kLeftShoulder].position += e * 0.01f;
-        if (!points[kRightShoulder].IsPinned()) points[kRightShoulder].position += e * 0.01f;
-    }
-    CancelDrift(false);
-
-    // 9. Footsteps.
+    StraightenLimbEnds(*this);
+    PushUpHeadLow(*this);
+    StandUp(*this);
+    CentreChest(*this);
     Gait(other, feetDown, forePointsDown);
 }
