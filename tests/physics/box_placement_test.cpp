@@ -134,6 +134,33 @@ TEST_F(BoxPlacementTest, SegmentBoxesLieAlongTheirSegments) {
     ExpectVectorNear(body.boxes[9].axes.axis[0], (P(20) - P(25)).Normalized(), 1e-6f);
 }
 
+TEST_F(BoxPlacementTest, BodyBoxesFollowTheTorso) {
+    Bend(body);
+    body.PlaceBoxes();
+    const CVector down = (P(0) - P(1)).Normalized();
+    const CAxes& trunk = body.boxes[1].axes;
+    ExpectVectorNear(trunk.axis[2], down, 1e-5f);
+    EXPECT_GT(trunk.axis[0].Dot(P(10) - P(15)), 0);  // toward the figure's left
+
+    const CAxes& neck = body.boxes[2].axes;
+    ExpectVectorNear(neck.axis[2], (P(1) - P(2)).Normalized(), 1e-5f);
+    EXPECT_GT(neck.axis[1].Dot(P(3) - (P(1) + P(2)) / 2.0f), 0);  // toward the snout
+
+    const CAxes& hips = body.boxes[9].axes;
+    ExpectVectorNear(hips.axis[0], (P(20) - P(25)).Normalized(), 1e-5f);
+    EXPECT_GT(hips.axis[2].Dot((P(20) + P(25)) / 2.0f - P(0)), 0);
+
+    // Collars run from the right toward the left and hang down the spine.
+    ExpectVectorNear(body.boxes[10].axes.axis[0], (P(10) - P(1)).Normalized(), 1e-5f);
+    ExpectVectorNear(body.boxes[15].axes.axis[0], (P(1) - P(15)).Normalized(), 1e-5f);
+    for (int slot : {10, 15}) {
+        SCOPED_TRACE(slot);
+        const CAxes& collar = body.boxes[slot].axes;
+        EXPECT_NEAR(collar.axis[2].Dot(collar.axis[0]), 0.0f, 1e-5f);
+        EXPECT_GT(collar.axis[2].Dot(down), 0.5f);
+    }
+}
+
 TEST_F(BoxPlacementTest, LimbBoxesTakeTheLimbFramesAndHindLimbsAreTurned) {
     Bend(body);
     body.PlaceBoxes();

@@ -153,6 +153,35 @@ TEST_F(FramesTest, LowerFrameCarriesTheSideAxisBentByTheUnscaledJointNormal) {
     }
 }
 
+TEST_F(FramesTest, TipFrameCarriesTheLowerSideAxisTheSameWay) {
+    // Level hips, thigh and shin on one vertical line (lower axis[0] = x), foot
+    // at a right angle to the shin.
+    struct Case {
+        const char* name;
+        float shinLength;
+        CVector foot;
+        CVector axis0;
+    };
+    const Case cases[] = {
+        {"foot forward", 5, {0, -1.5f, 0}, {1, 0, 0}},
+        {"foot back under a long shin", 12, {0, 1.5f, 0}, {-1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        body.Reset();
+        body.points[20].position = {-1, 0, 4};
+        body.points[25].position = {1, 0, 4};
+        body.points[21].position = {-1, 0, 8};
+        body.points[22].position = P(21) + CVector(0, 0, c.shinLength);
+        body.points[23].position = P(22) + c.foot;
+        CAxes tip;
+        body.LimbTipFrame(tip, 20, 23, true);
+        ExpectVectorNear(tip.axis[2], c.foot.Normalized(), 1e-7f);
+        ExpectVectorNear(tip.axis[0], c.axis0, 1e-6f);
+        ExpectVectorNear(tip.axis[1], {0, 0, 1}, 1e-6f);
+    }
+}
+
 TEST_F(FramesTest, CoincidentSegmentEndsFallBackToFixedDirections) {
     body.points[11].position = P(10);
     CAxes upper;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 
 #include "figure/body.h"
@@ -84,6 +85,31 @@ TEST_F(ShapingTest, PinnedKneeStaysWhileItsHipTakesItsShare) {
     EXPECT_NEAR(Moved(20).Dot(h.axis[1]), 0.152f, 0.008f);
 }
 
+TEST_F(ShapingTest, KneeIsKeptInFrontOfTheHipByItsOutwardOffsetAndHalfItsRise) {
+    // Left knee placed at (side, back, up) in the pelvis frame and pinned; the
+    // hip takes the whole 0.1 share of the correction (plus at most a hip-limit step).
+    struct Case {
+        const char* name;
+        CVector offset;
+        float shift;
+    };
+    const Case cases[] = {
+        {"raised in front", {0, -0.5f, 2}, 0.05f},
+        {"level, well in front", {0, -1, -4}, 0},
+        {"in front but further out", {-0.5f, -0.3f, -4}, 0.02f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        body.Reset();
+        const CAxes h = body.HipFrame();
+        body.points[21].position = h.ToWorld(c.offset, P(20));
+        body.SetLocked(21, true);
+        Snapshot();
+        body.ShapeSkeleton();
+        EXPECT_NEAR(Moved(20).Dot(h.axis[1]), c.shift, 0.006f);
+    }
+}
+
 TEST_F(ShapingTest, LeftKneeDisplacedInwardIsCorrectedTwiceTheRightOnce) {
     // Both knees 0.48 inside their hips.
     body.points[21].position.x = P(20).x + 0.48f;
@@ -112,17 +138,85 @@ TEST_F(ShapingTest, SnoutToTheSideIsDrawnATenthBack) {
 }
 
 TEST_F(ShapingTest, ArmsFoldedInwardAndBackwardArePushedOut) {
-    // Left elbow right of its shoulder, left wrist behind its elbow.
-    body.points[11].position = P(10) + CVector(0.2f, -0.5f, 1.0f);
-    body.points[12].position = P(11) + CVector(-1.0f, 1.0f, 0.0f);
-    Snapshot();
-    const CAxes t = body.ShoulderFrame();
-    for (int i = 0; i < kPointCount; ++i) body.SetLocked(i, body.points[i].used && i != 10 && i != 12);
-    body.ShapeSkeleton();
-    // Only the shoulder (step 3) and the wrist (step 4) can move.
-    const float x = (home.points[11].position - home.points[10].position).Dot(t.axis[0]);
-    EXPECT_NEAR(Moved(10).Dot(t.axis[0]), 0.1f * (x + 0.1f), 2e-3f);
-    EXPECT_LT(Moved(12).Dot(t.axis[1]), -0.09f);  // wrist forward
+    // Each elbow 0.2 inside its shoulder, each wrist behind its elbow. Only the
+    // shoulders (upper-arm rule) and the wrists (forearm rule) are free to move.
+    struct Case {
+        const char* name;
+        int shoulder;
+        float inward;  // +x for the left arm, -x for the right
+    };
+    const Case cases[] = {{"left", 10, 1}, {"right", 15, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        body.Reset();
+        const int elbow = c.shoulder + 1;
+        const int wrist = c.shoulder + 2;
+        body.points[elbow].position = P(c.shoulder) + CVector(0.2f * c.inward, -0.5f, 1.0f);
+        body.points[wrist].position = P(elbow) + CVector(-1.0f * c.inward, 1.0f, 0.0f);
+        Snapshot();
+        const CAxes t = body.ShoulderFrame();
+        for (int i = 0; i < kPointCount; ++i) {
+            body.SetLocked(i, body.points[i].used && i != c.shoulder && i != wrist);
+        }
+        body.ShapeSkeleton();
+        const float x = (P(elbow) - home.points[c.shoulder].position).Dot(t.axis[0]);
+        const float expected = 0.1f * (x + 0.1f * c.inward);  // plus a shoulder-limit step
+        EXPECT_NEAR(Moved(c.shoulder).Dot(t.axis[0]), expected, 2e-3f);
+        // The wrist comes forward by a tenth of how far it lay behind the elbow.
+        EXPECT_NEAR(Moved(wrist).Dot(t.axis[1]), -0.1f, 0.01f);
+    }
+}
+
+TEST_F(ShapingTest, ShinIsKeptBentBackwardAndInTheThighPlane) {
+    // Knee pinned, ankle free, shin at (side, back, along) in the thigh frame.
+    // Within the knee limits, so only the shaping steps move the ankle.
+    struct Case {
+        const char* name;
+        int hip;
+        CVector shin;
+        CVector expected;
+    };
+    const Case cases[] = {
+        // Left: bend at least 0.1 (+0.005), 3 % of the side removed, drawn a
+        // tenth toward 1 behind the knee.
+        {"left, nearly straight", 20, {0.05f, 0.05f, 4}, {0.0485f, 0.1495f, 4}},
+        {"left, well bent", 20, {0.05f, 2, 4}, {0.0485f, 2, 4}},
+        // Right: no minimum-bend step.
+        {"right, nearly straight", 25, {0.05f, 0.05f, 4}, {0.0485f, 0.145f, 4}},
+        {"right, well bent", 25, {-0.05f, 2, 4}, {-0.0485f, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        body.Reset();
+        CAxes k;
+        body.UpperLimbFrame(k, c.hip, true);
+        const int knee = c.hip + 1;
+        const int ankle = c.hip + 2;
+        body.points[ankle].position = k.ToWorld(c.shin, P(knee));
+        for (int i = 0; i < kPointCount; ++i) body.SetLocked(i, body.points[i].used && i != ankle);
+        body.ShapeSkeleton();
+        ExpectVectorNear(k.ToLocal(P(ankle), P(knee)), c.expected, 2e-5f);
+    }
+}
+
+TEST_F(ShapingTest, AnkleAboveTheHipIsPushedDownByAFixedStepAndTheHeightAboveTheKnee) {
+    // Knee straight below its hip, ankle folded up to 2 above the hip; only the
+    // ankle is free. Along the pelvis up axis it drops by the fixed 0.1 x 2
+    // (ankle above hip) plus 0.1 x (2 + 4) (ankle above knee), and the knee
+    // limit adds a little.
+    for (int hip : {20, 25}) {
+        SCOPED_TRACE(hip);
+        body.Reset();
+        const CAxes h = body.HipFrame();
+        body.points[hip + 1].position = P(hip) - 4.0f * h.axis[2];
+        body.points[hip + 2].position = P(hip) + 2.0f * h.axis[2];
+        for (int i = 0; i < kPointCount; ++i) {
+            body.SetLocked(i, body.points[i].used && i != hip + 2);
+        }
+        Snapshot();
+        body.ShapeSkeleton();
+        EXPECT_NEAR(Moved(hip + 2).Dot(h.axis[2]), -0.8f, 0.015f);
+    }
 }
 
 struct CrossingCase {
@@ -132,6 +226,8 @@ struct CrossingCase {
     float rightMove;
     float leftMove;
 };
+
+void PrintTo(const CrossingCase& c, std::ostream* os) { *os << c.name; }
 
 class FeetCrossingTest : public ShapingTest,
                          public testing::WithParamInterface<CrossingCase> {};
@@ -169,6 +265,8 @@ struct Collapse {
     const char* name;
     std::function<void(CBody&)> apply;
 };
+
+void PrintTo(const Collapse& c, std::ostream* os) { *os << c.name; }
 
 class DegenerateShapeTest : public ShapingTest, public testing::WithParamInterface<Collapse> {};
 
