@@ -308,4 +308,25 @@ TEST_F(Posture, ChestIsPulledHalfwayBetweenTheShoulders) {
     ExpectNear((P(body, 10) - P(body, 0)) - (P(before, 10) - P(before, 0)), e * 0.01f);
 }
 
+TEST_F(Posture, APinnedChestIsNotCentred) {
+    body.relaxed = 1;
+    body.points[1].position += {0.4f, 0, 0};
+    SettleDistances(body);
+    for (bool dragged : {false, true}) {
+        CBody b = body;
+        if (dragged) {
+            b.SetSelected(1, true);
+        } else {
+            b.SetLocked(1, true);
+        }
+        dragActive = dragged;
+        const CBody before = b;
+        b.ControlPosture(other);
+        SCOPED_TRACE(dragged);
+        ExpectNear(P(b, 1), P(before, 1), 1e-5f);  // the pair damping may still nudge a dragged point
+        const CVector e = (P(before, 1) - (P(before, 10) + P(before, 15)) * 0.5f) * 0.5f;
+        ExpectNear((P(b, 10) - P(b, 0)) - (P(before, 10) - P(before, 0)), e * 0.01f);
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -127,7 +128,19 @@ TEST_P(WalkingLeft, PlayerOneWalksTowardTheScreenLeft) {
     world.cameraYaw = yaw;
     const CVector start = Centroid(Figure(0));
     sys.Press(Key::Left);
-    RunUntil(150);
+    int swaps = 0;
+    int lastSwap = 0;
+    int shortestGap = 1000;
+    std::uint8_t stepping = Figure(0).leftStepping;
+    RunUntil(150, [&] {
+        if (Figure(0).leftStepping == stepping) return;
+        stepping = Figure(0).leftStepping;
+        if (swaps > 0) shortestGap = std::min(shortestGap, updates - lastSwap);
+        lastSwap = updates;
+        ++swaps;
+    });
+    EXPECT_GE(swaps, 3) << "the feet take turns";
+    EXPECT_GE(shortestGap, 21) << "the shared timer has to pass 40 between swaps";
     const CVector moved = Centroid(Figure(0)) - start;
     EXPECT_GE(Horizontal(moved), 12.0f);
     const CVector left = ScreenLeft(yaw);
