@@ -1,4 +1,103 @@
+// Boxes of the figures and the obstacles, solid or as planar shadows.
+
+#include <GL/gl.h>
+
 #include "figure/body.h"
-// Placeholder until the renderer is written.
-void CBox::Draw(int, bool) const {}
-void CBody::DrawBoxes(int, bool) const {}
+#include "world/body_view.h"
+
+namespace {
+
+constexpr float kShadowZ = 15.9f;  // a tenth above the floor, so shadows win the depth test
+
+struct CFaceColours {
+    float z[3], y[3], x[3];
+};
+
+constexpr CFaceColours kSchemes[3] = {
+    {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}},                    // figure 0: blue top and bottom
+    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},                    // figure 1: red top and bottom
+    {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}},  // obstacles: grey
+};
+
+/// Sends every point along the light onto the shadow plane.
+void MultShadowProjection(const CVector& light) {
+    const float sx = light.x / light.z;
+    const float sy = light.y / light.z;
+    const GLfloat m[16] = {
+        1, 0, 0, 0,
+        0, 1, 0, 0,
+        -sx, -sy, 0, 0,
+        kShadowZ * light.x / light.z, kShadowZ * light.y / light.z, kShadowZ, 1,
+    };
+    glMultMatrixf(m);
+}
+
+void MultBoxFrame(const CAxes& axes, const CVector& origin) {
+    const CVector& a = axes.axis[0];
+    const CVector& b = axes.axis[1];
+    const CVector& c = axes.axis[2];
+    const GLfloat m[16] = {
+        a.x, a.y, a.z, 0,
+        b.x, b.y, b.z, 0,
+        c.x, c.y, c.z, 0,
+        origin.x, origin.y, origin.z, 1,
+    };
+    glMultMatrixf(m);
+}
+
+}  // namespace
+
+void CBox::Draw(int scheme, bool shadow) const {
+    if (!placed) return;
+    glPushMatrix();
+    if (shadow) {
+        MultShadowProjection(currentView->lightDirection);
+        glColor4f(0, 0, 0, 0);  // fully transparent: only its depth counts
+    }
+    MultBoxFrame(axes, origin);
+    const float x0 = innerMin.x, y0 = innerMin.y, z0 = innerMin.z;
+    const float x1 = innerMax.x, y1 = innerMax.y, z1 = innerMax.z;
+    const CFaceColours& c = kSchemes[scheme];
+    glBegin(GL_QUADS);
+        if (!shadow) glColor3fv(c.z);
+        glNormal3f(0, 0, -1);
+        glVertex3f(x0, y0, z0);
+        glVertex3f(x1, y0, z0);
+        glVertex3f(x1, y1, z0);
+        glVertex3f(x0, y1, z0);
+        glNormal3f(0, 0, 1);
+        glVertex3f(x0, y0, z1);
+        glVertex3f(x1, y0, z1);
+        glVertex3f(x1, y1, z1);
+        glVertex3f(x0, y1, z1);
+
+        if (!shadow) glColor3fv(c.y);
+        glNormal3f(0, -1, 0);
+        glVertex3f(x0, y0, z0);
+        glVertex3f(x1, y0, z0);
+        glVertex3f(x1, y0, z1);
+        glVertex3f(x0, y0, z1);
+        glNormal3f(0, 1, 0);
+        glVertex3f(x0, y1, z0);
+        glVertex3f(x1, y1, z0);
+        glVertex3f(x1, y1, z1);
+        glVertex3f(x0, y1, z1);
+
+        if (!shadow) glColor3fv(c.x);
+        glNormal3f(-1, 0, 0);
+        glVertex3f(x0, y0, z0);
+        glVertex3f(x0, y1, z0);
+        glVertex3f(x0, y1, z1);
+        glVertex3f(x0, y0, z1);
+        glNormal3f(1, 0, 0);
+        glVertex3f(x1, y0, z0);
+        glVertex3f(x1, y1, z0);
+        glVertex3f(x1, y1, z1);
+        glVertex3f(x1, y0, z1);
+    glEnd();
+    glPopMatrix();
+}
+
+void CBody::DrawBoxes(int scheme, bool shadow) const {
+    for (int k = 0; k < kPointCount; ++k) boxes[k].Draw(scheme, shadow);
+}

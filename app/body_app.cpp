@@ -1,0 +1,237 @@
+#include "app/body_app.h"
+
+#include <imgui.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/main_frame.h"
+#include "app/settings_file.h"
+#include "app/shell_ui.h"
+#include "app/state_dump.h"
+#include "platform/sdl_app.h"
+#include "render/gl_renderer.h"
+#include "world/body_view.h"
+
+namespace {
+
+volatile std::sig_atomic_t dumpRequested = 0;
+volatile std::sig_atomic_t quitRequested = 0;
+
+void OnDumpSignal(int) { dumpRequested = 1; }
+void OnQuitSignal(int) { quitRequested = 1; }
+
+/// UI frames drawn after a UI change while the view lacks focus: a popup sizes itself in the first.
+constexpr int kUiSettleFrames = 3;
+
+std::string ExecutablePath(const char* argv0) {
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n > 0) return std::string(buffer, static_cast<std::size_t>(n));
+    return argv0 ? argv0 : "vovazudor";
+}
+
+bool ParseOptions(int argc, char** argv, CRunOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(a, "--screenshot") == 0 && hasValue) {
+            options.screenshotPath = argv[++i];
+        } else if (std::strcmp(a, "--frames") == 0 && hasValue) {
+            char* end = nullptr;
+            options.screenshotFrame = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || options.screenshotFrame < 1) {
+                std::fprintf(stderr, "vovazudor: --frames needs a whole number of frames, 1 or more\n");
+                return false;
+            }
+        } else if (std::strcmp(a, "--dump-state") == 0 && hasValue) {
+            options.dumpStatePath = argv[++i];
+        } else {
+            std::fprintf(stderr, "vovazudor: unknown option '%s'; see --help\n", a);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+CBodyApp::CBodyApp(CRunOptions options) : options_(std::move(options)) {}
+
+CBodyApp::~CBodyApp() { ExitInstance(); }
+
+bool CBodyApp::InitInstance(const std::string& executablePath) {
+    settings_ = std::make_unique<CSettingsFile>(CSettingsFile::PathForExecutable(executablePath));
+
+    platform_ = std::make_unique<platform::SdlApp>();
+    std::string error;
+    if (!platform_->Init(error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return false;
+    }
+    frame_ = std::make_unique<CMainFrame>(platform_->Window());
+    if (!frame_->OnCreate(error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return false;
+    }
+
+    view_ = std::make_unique<CBodyView>(platform_->System(), *settings_);
+    shell_ = std::make_unique<CShellUi>(*settings_);
+    platform::SdlSystem& system = platform_->System();
+    system.SetFocusWindow(platform_->Window().Handle());
+    system.SetModalCheck([this] { return shell_->IsModalOpen(); });
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // the settings file is ours; no imgui.ini beside it
+    imguiStarted_ = true;
+    shell_->LoadFonts();
+    platform_->InitImGuiInput();
+    InitUiRenderer();
+
+    renderer_ = std::make_unique<CGlRenderer>(*view_, platform_->Window(), &activeView);
+    renderer_->SetUiBegin([this] { platform_->ImGuiNewFrame(); });
+    renderer_->SetUiDraw([this](CBodyView& view) { shell_->Draw(view); });
+    if (!options_.screenshotPath.empty() && options_.screenshotFrame == 1) {
+        renderer_->CaptureNextFrame(&capture_);
+        captureArmed_ = true;
+    }
+
+    frame_->SetView(view_.get());
+    frame_->ShowWindow();
+    // Show and update: the first frame comes from this paint, and it starts the ticks.
+    QueueRepaint(0);
+    return true;
+}
+
+int CBodyApp::Run() {
+    platform_->Run([this](const platform::WindowEvent& e) { OnEvent(e); },
+                   [this](long count) {
+                       ServiceDebugRequests();
+                       const bool more = OnIdle(count);
+                       AfterFrame();
+                       return more;
+                   });
+    if (!options_.dumpStatePath.empty()) WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_);
+    return exitStatus_;
+}
+
+bool CBodyApp::OnIdle(long count) {
+    const bool more = BaseIdle(count);
+    if (!activeView) return more;
+    activeView->Tick();
+    return true;
+}
+
+void CBodyApp::OnEvent(const platform::WindowEvent& e) {
+    using platform::EventType;
+    const ImGuiIO& io = ImGui::GetIO();
+    switch (e.type) {
+        case EventType::Quit:
+            return;
+        case EventType::Exposed:
+            repaintQueued_ = false;
+            view_->RenderFrame();  // OnDraw: the paint draws a frame, focus or not
+            AfterFrame();
+            if (settleFrames_ > 0) {
+                --settleFrames_;
+                PostRepaintOnce();
+            }
+            return;
+        case EventType::Resized:
+            frame_->OnSize(e.width, e.height);
+            return;
+        case EventType::MouseDown:
+            if (e.button == 1 && !io.WantCaptureMouse) {
+                viewHasPress_ = true;
+                view_->OnLButtonDown(e.ctrl, frame_->ToView(e.x, e.y));
+            }
+            break;
+        case EventType::MouseUp:
+            // Only a press the view got ends in the view; a click on the menu never selects.
+            if (e.button == 1 && viewHasPress_) {
+                viewHasPress_ = false;
+                view_->OnLButtonUp(e.ctrl, frame_->ToView(e.x, e.y));
+            }
+            break;
+        case EventType::MouseMove:
+            if (viewHasPress_ || !io.WantCaptureMouse) view_->OnMouseMove(e.shift, frame_->ToView(e.x, e.y));
+            break;
+        case EventType::Input:
+            break;
+    }
+    // Menus and dialogs are drawn in our frames: while they hold the focus, input repaints.
+    if (shell_->IsModalOpen()) QueueRepaint(kUiSettleFrames);
+}
+
+void CBodyApp::AfterFrame() {
+    frame_->SetMenuBarHeight(shell_->MenuBarHeight());
+    renderer_->SetViewTop(frame_->MenuBarHeight());
+    const bool modal = shell_->IsModalOpen();
+    if (modal != lastModal_) {
+        lastModal_ = modal;
+        QueueRepaint(kUiSettleFrames);
+    }
+    if (shell_->QuitRequested() || quitRequested) platform_->RequestQuit();
+
+    if (options_.screenshotPath.empty()) return;
+    if (capture_.taken) {
+        if (!WritePng(options_.screenshotPath, capture_)) {
+            std::fprintf(stderr, "vovazudor: cannot write the screenshot %s\n", options_.screenshotPath.c_str());
+            exitStatus_ = 1;
+        }
+        capture_.taken = false;
+        platform_->RequestQuit();
+    } else if (!captureArmed_ && renderer_->FramesDrawn() == options_.screenshotFrame - 1) {
+        renderer_->CaptureNextFrame(&capture_);
+        captureArmed_ = true;
+    }
+}
+
+void CBodyApp::QueueRepaint(int settleFrames) {
+    if (settleFrames > settleFrames_) settleFrames_ = settleFrames;
+    PostRepaintOnce();
+}
+
+void CBodyApp::PostRepaintOnce() {
+    if (repaintQueued_) return;
+    repaintQueued_ = true;
+    platform_->PostRepaint();
+}
+
+void CBodyApp::ServiceDebugRequests() {
+    if (dumpRequested && !options_.dumpStatePath.empty()) {
+        dumpRequested = 0;
+        WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_);
+    }
+    if (quitRequested) platform_->RequestQuit();
+}
+
+void CBodyApp::ExitInstance() {
+    // The UI's GL objects go while the context is current; the context before the world.
+    if (imguiStarted_) {
+        ShutdownUiRenderer();
+        if (platform_) platform_->ShutdownImGuiInput();
+    }
+    renderer_.reset();
+    if (imguiStarted_) ImGui::DestroyContext();
+    imguiStarted_ = false;
+    view_.reset();
+    shell_.reset();
+    frame_.reset();
+    platform_.reset();
+}
+
+int RunWindowProgram(int argc, char** argv) {
+    CRunOptions options;
+    if (!ParseOptions(argc, argv, options)) return 1;
+    std::signal(SIGTERM, OnQuitSignal);
+    std::signal(SIGINT, OnQuitSignal);
+    if (!options.dumpStatePath.empty()) std::signal(SIGUSR1, OnDumpSignal);
+    CBodyApp app(std::move(options));
+    if (!app.InitInstance(ExecutablePath(argc > 0 ? argv[0] : nullptr))) return 1;
+    return app.Run();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The application object: start-up (settings, window, world, UI), idle
+// processing that drives the frame tick, and the window program's entry point.
+
+#include <memory>
+#include <string>
+
+#include "render/frame_capture.h"
+
+class CBodyView;
+class CGlRenderer;
+class CMainFrame;
+class CSettingsFile;
+class CShellUi;
+namespace platform {
+class SdlApp;
+struct WindowEvent;
+}
+
+/// What a window run does besides playing.
+struct CRunOptions {
+    std::string screenshotPath;  ///< --screenshot FILE: save frame screenshotFrame as PNG, then exit
+    long screenshotFrame = 60;   ///< --frames N
+    std::string dumpStatePath;   ///< --dump-state FILE: world state as JSON at exit and on SIGUSR1
+};
+
+class CBodyApp {
+public:
+    CBodyView* activeView = nullptr;  ///< the view that drew the last frame; null until the first
+
+    explicit CBodyApp(CRunOptions options);
+    ~CBodyApp();
+    CBodyApp(const CBodyApp&) = delete;
+    CBodyApp& operator=(const CBodyApp&) = delete;
+
+    /// Settings, window, world and UI; false after one line on stderr when the program cannot start.
+    bool InitInstance(const std::string& executablePath);
+    /// The message loop until the window closes; the process exit status.
+    int Run();
+    /// The framework's idle pass; once a frame has been drawn, one tick per call and always more.
+    bool OnIdle(long count);
+
+private:
+    /// Idle housekeeping of the framework itself: one pass after each burst of messages.
+    static bool BaseIdle(long count) { return count < 1; }
+    void OnEvent(const platform::WindowEvent& event);
+    /// Bookkeeping after anything that may have drawn a frame.
+    void AfterFrame();
+    /// A paint now, and settleFrames more after it.
+    void QueueRepaint(int settleFrames);
+    void PostRepaintOnce();
+    void ServiceDebugRequests();
+    void ExitInstance();
+
+    CRunOptions options_;
+    std::unique_ptr<platform::SdlApp> platform_;
+    std::unique_ptr<CSettingsFile> settings_;
+    std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<CBodyView> view_;
+    std::unique_ptr<CShellUi> shell_;
+    std::unique_ptr<CGlRenderer> renderer_;
+    bool imguiStarted_ = false;
+    bool viewHasPress_ = false;     ///< the left button went down in the view
+    bool lastModal_ = false;
+    int settleFrames_ = 0;          ///< UI frames still owed after a change while the view lacks focus
+    bool repaintQueued_ = false;
+    CFrameCapture capture_;
+    bool captureArmed_ = false;
+    int exitStatus_ = 0;
+    long dumpSequence_ = 0;
+};
+
+/// The window program: play, or --screenshot FILE [--frames N], and --dump-state FILE.
+int RunWindowProgram(int argc, char** argv);

@@ -1,0 +1,28 @@
+#include "app/main_frame.h"
+
+#include "platform/sdl_app.h"
+
+bool CMainFrame::OnCreate(std::string& error) {
+    return window_.Create(kTitle, kOuterWidth, kOuterHeight, true, error);
+}
+
+void CMainFrame::ShowWindow() {
+    window_.Show();
+    window_.Focus();
+    window_.ClientSize(clientWidth_, clientHeight_);
+    OnSize(clientWidth_, clientHeight_);
+}
+
+void CMainFrame::OnSize(int cx, int cy) {
+    clientWidth_ = cx;
+    clientHeight_ = cy;
+    const int viewHeight = cy - menuBarHeight_;
+    // A client area with nothing left for the view counts as minimised.
+    if (view_) view_->OnSize(cx, viewHeight > 0 ? viewHeight : 0);
+}
+
+void CMainFrame::SetMenuBarHeight(int height) {
+    if (height == menuBarHeight_) return;
+    menuBarHeight_ = height;
+    OnSize(clientWidth_, clientHeight_);
+}

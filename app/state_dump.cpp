@@ -1,0 +1,58 @@
+#include "app/state_dump.h"
+
+#include <cstdio>
+#include <string>
+
+#include "world/body_view.h"
+
+namespace {
+
+void WriteVector(std::FILE* f, const CVector& v) { std::fprintf(f, "[%.9g, %.9g, %.9g]", v.x, v.y, v.z); }
+
+void WriteDoubles(std::FILE* f, const double* values, int count) {
+    std::fputc('[', f);
+    for (int i = 0; i < count; ++i) std::fprintf(f, "%s%.17g", i ? ", " : "", values[i]);
+    std::fputc(']', f);
+}
+
+void WriteFigure(std::FILE* f, const CBodyView& view, const CBody& body) {
+    std::fputs("{\"points\": [\n", f);
+    for (int k = 0; k < kPointCount; ++k) {
+        const CBodyPoint& p = body.points[k];
+        std::fprintf(f, "    {\"k\": %d, \"used\": %d, \"selected\": %d, \"locked\": %d, \"pos\": ", k, p.used,
+                     p.selected, p.locked);
+        WriteVector(f, p.position);
+        std::fputs(", \"window\": ", f);
+        WriteVector(f, view.ProjectToWindow(p.position));
+        std::fprintf(f, "}%s\n", k + 1 < kPointCount ? "," : "");
+    }
+    std::fputs("  ]}", f);
+}
+
+}  // namespace
+
+bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop, long sequence) {
+    const std::string temporary = path + ".tmp";
+    std::FILE* f = std::fopen(temporary.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %d, \"selectedFigure\": %d, \"dragActive\": %d,\n",
+                 sequence, view.frameCount, view.selectedFigure, dragActive ? 1 : 0);
+    std::fprintf(f, " \"pickHit\": %d, \"viewTop\": %d, \"viewWidth\": %d, \"viewHeight\": %d,\n",
+                 view.pickHit ? 1 : 0, viewTop, view.viewWidth, view.viewHeight);
+    std::fputs(" \"cameraEye\": ", f);
+    WriteVector(f, view.cameraEye);
+    std::fputs(", \"cameraTarget\": ", f);
+    WriteVector(f, view.cameraTarget);
+    std::fputs(",\n \"modelView\": ", f);
+    WriteDoubles(f, view.modelViewMatrix, 16);
+    std::fputs(",\n \"projection\": ", f);
+    WriteDoubles(f, view.projectionMatrix, 16);
+    std::fprintf(f, ",\n \"viewport\": [%d, %d, %d, %d],\n \"figures\": [\n  ", view.viewport[0],
+                 view.viewport[1], view.viewport[2], view.viewport[3]);
+    WriteFigure(f, view, view.bodies[0]);
+    std::fputs(",\n  ", f);
+    WriteFigure(f, view, view.bodies[1]);
+    std::fputs("\n]}\n", f);
+    const bool ok = std::fclose(f) == 0;
+    return ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// --dump-state: a small JSON picture of the world for tests and debugging:
+// both figures' points with their flags, the selection, the camera and the
+// matrices of the last frame.
+
+#include <string>
+
+class CBodyView;
+
+/// Writes the state to path (through a temporary file, so readers never see half of it).
+bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop, long sequence);

@@ -1,0 +1,235 @@
+#include "platform/sdl_app.h"
+
+#include <SDL.h>
+
+#include <backends/imgui_impl_sdl.h>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+/// Depth buffers to ask for, best first; a server that refuses one gets the next.
+constexpr int kDepthChoices[] = {32, 24, 16};
+
+void SetPixelFormat(int depthBits) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+std::string DisplayProblem() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        return "cannot open a window: the DISPLAY variable is not set (run under an X server or xvfb-run)";
+    }
+    return std::string("cannot open a window on DISPLAY=") + display + ": " + SDL_GetError();
+}
+
+}  // namespace
+
+// --- SdlWindow ---
+
+SdlWindow::~SdlWindow() { Destroy(); }
+
+void SdlWindow::Destroy() {
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+bool SdlWindow::Create(const char* title, int width, int height, bool resizable, std::string& error) {
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (resizable) flags |= SDL_WINDOW_RESIZABLE;
+    for (int depth : kDepthChoices) {
+        SetPixelFormat(depth);
+        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   flags);
+        if (window_) {
+            depthBits_ = depth;
+            break;
+        }
+    }
+    if (!window_) {
+        error = std::string("cannot create the window: ") + SDL_GetError();
+        return false;
+    }
+    // The size is meant for the outer frame; take the borders off where they are known.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+        (top | left | bottom | right) != 0) {
+        SDL_SetWindowSize(window_, width - left - right, height - top - bottom);
+    }
+    return true;
+}
+
+void SdlWindow::Show() { SDL_ShowWindow(window_); }
+
+void SdlWindow::Focus() {
+    SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
+}
+
+void SdlWindow::SetTitle(const char* title) { SDL_SetWindowTitle(window_, title); }
+
+void SdlWindow::ClientSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+
+void SdlWindow::Resize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
+void* SdlWindow::CreateContext(std::string& error) {
+    SDL_GLContext context = SDL_GL_CreateContext(window_);
+    if (!context) error = SDL_GetError();
+    return context;
+}
+
+void SdlWindow::DeleteContext(void* context) {
+    if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+}
+
+bool SdlWindow::MakeCurrent(void* context) {
+    return SDL_GL_MakeCurrent(context ? window_ : nullptr, static_cast<SDL_GLContext>(context)) == 0;
+}
+
+void SdlWindow::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+
+// --- SdlApp ---
+
+SdlApp::~SdlApp() {
+    ShutdownImGuiInput();
+    window_.Destroy();
+    system_.reset();
+    if (sdlStarted_) SDL_Quit();
+}
+
+bool SdlApp::Init(std::string& error) {
+    // Player 2's stick keeps working while a dialog or another window has the focus.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // A click that activates the window also reaches the view, as it does on the desktop.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) {
+        error = DisplayProblem();
+        return false;
+    }
+    // Only a real display will do: without this SDL falls back to an invisible offscreen driver.
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, display && *display ? "x11" : "wayland");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = DisplayProblem();
+        return false;
+    }
+    sdlStarted_ = true;
+    // No joystick support (no device nodes, say) is no reason to stop: player 2 just has none.
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    repaintEvent_ = SDL_RegisterEvents(1);
+    system_ = std::make_unique<SdlSystem>();
+    return true;
+}
+
+void SdlApp::InitImGuiInput() {
+    ImGui_ImplSDL2_InitForOpenGL(window_.Handle(), nullptr);
+    imguiInput_ = true;
+}
+
+void SdlApp::ShutdownImGuiInput() {
+    if (imguiInput_) ImGui_ImplSDL2_Shutdown();
+    imguiInput_ = false;
+}
+
+void SdlApp::ImGuiNewFrame() {
+    if (imguiInput_) ImGui_ImplSDL2_NewFrame();
+}
+
+void SdlApp::PostRepaint() {
+    if (repaintEvent_ == static_cast<std::uint32_t>(-1) || repaintEvent_ == 0) return;
+    SDL_Event event{};
+    event.type = repaintEvent_;
+    SDL_PushEvent(&event);
+}
+
+void SdlApp::Dispatch(const void* raw, const EventHandler& onEvent) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+    if (imguiInput_) ImGui_ImplSDL2_ProcessEvent(&e);
+    system_->HandleEvent(e);
+
+    WindowEvent out;
+    const SDL_Keymod mods = SDL_GetModState();
+    out.ctrl = (mods & KMOD_CTRL) != 0;
+    out.shift = (mods & KMOD_SHIFT) != 0;
+    switch (e.type) {
+        case SDL_QUIT:
+            out.type = EventType::Quit;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                out.type = EventType::Exposed;
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                out.type = EventType::Resized;
+                out.width = e.window.data1;
+                out.height = e.window.data2;
+            } else {
+                return;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            out.type = e.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseDown : EventType::MouseUp;
+            out.x = e.button.x;
+            out.y = e.button.y;
+            out.button = e.button.button;
+            break;
+        case SDL_MOUSEMOTION:
+            out.type = EventType::MouseMove;
+            out.x = e.motion.x;
+            out.y = e.motion.y;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEWHEEL:
+            out.type = EventType::Input;
+            break;
+        default:
+            if (e.type != repaintEvent_) return;
+            out.type = EventType::Exposed;
+            break;
+    }
+    if (out.type == EventType::Quit) quit_ = true;
+    onEvent(out);
+}
+
+void SdlApp::Run(const EventHandler& onEvent, const IdleHandler& onIdle) {
+    long idleCount = 0;
+    bool wantIdle = true;
+    SDL_Event event;
+    while (!quit_) {
+        bool dispatched = false;
+        while (!quit_ && SDL_PollEvent(&event)) {
+            Dispatch(&event, onEvent);
+            dispatched = true;
+        }
+        if (quit_) break;
+        if (dispatched) {
+            wantIdle = true;
+            idleCount = 0;
+        }
+        if (wantIdle) {
+            wantIdle = onIdle(idleCount++);
+        } else if (SDL_WaitEvent(&event)) {
+            Dispatch(&event, onEvent);
+            wantIdle = true;
+            idleCount = 0;
+        }
+    }
+}
+
+void ShowMessageBox(const char* title, const char* text, SDL_Window* parent) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, parent);
+}
+
+}  // namespace platform

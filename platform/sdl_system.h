@@ -1,0 +1,53 @@
+#pragma once
+// platform::ISystem on SDL2: keyboard state, the first joystick (plugged in
+// and out at any time), the millisecond counter, sleep, focus and mouse capture.
+
+#include <functional>
+
+#include "platform/platform.h"
+
+struct SDL_Window;
+struct _SDL_Joystick;
+union SDL_Event;
+
+namespace platform {
+
+class SdlSystem : public ISystem {
+public:
+    /// Opens the first joystick if one is plugged in already. SDL must be initialised.
+    SdlSystem();
+    ~SdlSystem() override;
+    SdlSystem(const SdlSystem&) = delete;
+    SdlSystem& operator=(const SdlSystem&) = delete;
+
+    /// The window whose input focus counts as the view's focus.
+    void SetFocusWindow(SDL_Window* window) { window_ = window; }
+    /// Asked on every focus query: true while a menu or dialog is open over the view.
+    void SetModalCheck(std::function<bool()> modalOpen) { modalOpen_ = std::move(modalOpen); }
+    /// Opens or closes the joystick on device hot-plug events; ignores every other event.
+    void HandleEvent(const SDL_Event& event);
+    /// Whether a joystick is open now.
+    bool HasJoystick() const { return joystick_ != nullptr; }
+
+    bool IsKeyDown(Key key) override;
+    bool GetJoystickCaps(int joystick, JoystickCaps& caps) override;
+    bool ReadJoystick(int joystick, JoystickPosition& position) override;
+    std::uint32_t Milliseconds() override;
+    void Sleep(std::uint32_t ms) override;
+    bool ViewHasFocus() override;
+    void CaptureMouse(bool capture) override;
+
+private:
+    void OpenJoystick(int deviceIndex);
+    void CloseJoystick();
+
+    SDL_Window* window_ = nullptr;
+    std::function<bool()> modalOpen_;
+    _SDL_Joystick* joystick_ = nullptr;
+    int joystickInstance_ = -1;
+};
+
+/// SDL's axis reading (-32768..32767) on the 0..65535 range the controllers expect.
+std::uint32_t AxisToUnsigned(int sdlAxis);
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#include "render/frame_capture.h"
+
+#include <GL/gl.h>
+#include <stb_image_write.h>
+
+#include <cstring>
+
+void ReadBackBuffer(CFrameCapture& capture, int width, int height) {
+    capture.width = width;
+    capture.height = height;
+    const std::size_t row = static_cast<std::size_t>(width) * 3;
+    std::vector<unsigned char> bottomUp(row * static_cast<std::size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    // GL rows run bottom-up; image files top-down.
+    capture.rgb.resize(bottomUp.size());
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(&capture.rgb[row * static_cast<std::size_t>(y)],
+                    &bottomUp[row * static_cast<std::size_t>(height - 1 - y)], row);
+    }
+    capture.taken = true;
+}
+
+bool WritePng(const std::string& path, const CFrameCapture& capture) {
+    if (!capture.taken) return false;
+    return stbi_write_png(path.c_str(), capture.width, capture.height, 3, capture.rgb.data(),
+                          capture.width * 3) != 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Reading a finished frame back for --screenshot and the window tests.
+
+#include <string>
+#include <vector>
+
+struct CFrameCapture {
+    bool taken = false;
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;  ///< width * height * 3, top row first
+};
+
+/// Reads the back buffer of the current context (width x height from the lower left) into capture.
+void ReadBackBuffer(CFrameCapture& capture, int width, int height);
+/// Writes the capture as a PNG file; false when it cannot.
+bool WritePng(const std::string& path, const CFrameCapture& capture);

@@ -1,0 +1,179 @@
+#include "render/gl_renderer.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl2.h>
+
+#include <cmath>
+
+#include "platform/sdl_app.h"
+#include "render/frame_rate.h"
+
+namespace {
+
+constexpr float kFloorZ = 16.0f;  // eye z below this is above the floor (z grows downward)
+
+const GLfloat kSpecular[] = {0.5f, 0.5f, 0.5f, 1.0f};
+const GLfloat kEmission[] = {0.0f, 0.0f, 0.0f, 1.0f};
+const GLfloat kLightAmbient[] = {0.2f, 0.2f, 0.2f, 1.0f};
+const GLfloat kLightDiffuse[] = {0.9f, 0.9f, 0.9f, 1.0f};
+const GLfloat kLightPosition[] = {-500.0f, -100.0f, -1000.0f, 1.0f};  // a point light, world coordinates
+
+bool UiRunning() { return ImGui::GetCurrentContext() && ImGui::GetIO().BackendRendererUserData; }
+
+}  // namespace
+
+void ReleaseUiDeviceObjects() {
+    if (UiRunning()) ImGui_ImplOpenGL2_DestroyDeviceObjects();
+}
+
+void InitUiRenderer() { ImGui_ImplOpenGL2_Init(); }
+
+void ShutdownUiRenderer() {
+    if (UiRunning()) ImGui_ImplOpenGL2_Shutdown();
+}
+
+CGlRenderer::CGlRenderer(CBodyView& view, platform::SdlWindow& window, CBodyView** activeView)
+    : view_(view), window_(window), activeView_(activeView) {
+    // SDL draws straight into the window: the window is the view's drawing surface.
+    view_.clientDC = &window_;
+    view_.SetRenderer(this);
+}
+
+CGlRenderer::~CGlRenderer() {
+    view_.SetRenderer(nullptr);
+    if (view_.glContext) {
+        ReleaseUiDeviceObjects();
+        window_.MakeCurrent(nullptr);
+        window_.DeleteContext(view_.glContext);
+        view_.glContext = nullptr;
+    }
+    view_.clientDC = nullptr;
+}
+
+void CGlRenderer::RenderFrame(CBodyView& view) {
+    if (activeView_) *activeView_ = &view;
+    if (view.glNeedsInit) {
+        view.InitGL();
+        view.glNeedsInit = false;
+        // No pens to renew: the overlay draws its outline with the UI's draw list.
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SetUpProjection(view);
+    SetUpCamera(view);
+    StoreMatrices(view);
+    SetUpLighting();
+
+    const bool eyeAboveFloor = view.cameraEye.z < kFloorZ;
+    if (eyeAboveFloor) DrawShadows(view);
+    // Where a shadow wrote depth this floor fails the test and the half-bright one shows.
+    if (eyeAboveFloor) view.DrawFloor(1.0f);
+    view.DrawWalls();
+    if (view.frameCount > 2) DrawSolids(view);
+    glFinish();
+
+    // The overlay goes over the finished scene in the back buffer, so it is swapped with it.
+    DrawOverlayAndUi(view);
+    if (capture_) {
+        int width = 0, height = 0;
+        window_.ClientSize(width, height);
+        ReadBackBuffer(*capture_, width, height);
+        capture_ = nullptr;
+    }
+    window_.SwapBuffers();
+    ++framesDrawn_;
+}
+
+void CGlRenderer::SetUpProjection(const CBodyView& view) const {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const float aspect = static_cast<float>(view.viewWidth) / static_cast<float>(view.viewHeight);
+    gluPerspective(40.0, aspect, 1.0, 400.0);
+}
+
+void CGlRenderer::SetUpCamera(CBodyView& view) const {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const float cp = std::cos(view.cameraPitch);
+    const CVector offset{cp * std::cos(view.cameraYaw), cp * std::sin(view.cameraYaw),
+                         std::sin(view.cameraPitch)};
+    view.cameraEye = view.cameraTarget + offset * view.cameraDistance;
+    const CVector& e = view.cameraEye;
+    const CVector& t = view.cameraTarget;
+    gluLookAt(e.x, e.y, e.z, t.x, t.y, t.z, 0.0, 0.0, -1.0);  // up is -z
+}
+
+void CGlRenderer::StoreMatrices(CBodyView& view) const {
+    // Picking between frames projects with exactly this frame's camera.
+    glGetDoublev(GL_MODELVIEW_MATRIX, view.modelViewMatrix);
+    glGetDoublev(GL_PROJECTION_MATRIX, view.projectionMatrix);
+    glGetIntegerv(GL_VIEWPORT, view.viewport);
+}
+
+void CGlRenderer::SetUpLighting() const {
+    glMaterialfv(GL_FRONT, GL_SPECULAR, kSpecular);
+    glMaterialf(GL_FRONT, GL_SHININESS, 100.0f);
+    glMaterialfv(GL_FRONT, GL_EMISSION, kEmission);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, kLightAmbient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, kLightDiffuse);
+    // Given after the camera, so the light stands still in the world.
+    glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
+    glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 0.9f);  // any non-zero value: true
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void CGlRenderer::DrawShadows(const CBodyView& view) const {
+    // The dim floor leaves no depth, so the shadows below and the bright floor can still land.
+    glDepthMask(GL_FALSE);
+    view.DrawFloor(0.5f);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    if (view.frameCount > 2) {
+        view.bodies[0].DrawBoxes(0, true);
+        view.bodies[1].DrawBoxes(1, true);
+    }
+    for (const CBox& obstacle : view.obstacles) obstacle.Draw(2, true);
+}
+
+void CGlRenderer::DrawSolids(const CBodyView& view) const {
+    for (const CBox& obstacle : view.obstacles) obstacle.Draw(2, false);
+    view.bodies[0].DrawBoxes(0, false);
+    view.bodies[1].DrawBoxes(1, false);
+}
+
+void CGlRenderer::DrawOverlayAndUi(CBodyView& view) {
+    const bool ui = uiBegin_ && UiRunning();
+    if (ui) {
+        uiBegin_();
+        ImGui_ImplOpenGL2_NewFrame();
+        ImGui::NewFrame();
+    }
+    ImDrawList* list = ui ? ImGui::GetBackgroundDrawList() : nullptr;
+    const float top = static_cast<float>(viewTop_);
+
+    // Behind the UI's windows and over the scene, as window-system drawing on the view would be.
+    if (!view.pickHit && dragActive && list) {
+        const ImVec2 a(static_cast<float>(view.pressPoint.x), top + view.pressPoint.y);
+        const ImVec2 b(static_cast<float>(view.lastMouse.x), top + view.lastMouse.y);
+        const ImVec2 lo(std::fmin(a.x, b.x), std::fmin(a.y, b.y));
+        const ImVec2 hi(std::fmax(a.x, b.x) + 1.0f, std::fmax(a.y, b.y) + 1.0f);  // both corners inclusive
+        list->AddRect(lo, hi, IM_COL32(0, 0, 0, 255), 0.0f, 0, 1.0f);
+    }
+    char fps[32];
+    if (CountFrame(view, view.System().Milliseconds(), fps) && list) {
+        list->AddText(ImVec2(10.0f, top + 10.0f), IM_COL32(255, 255, 255, 255), fps);
+    }
+
+    if (ui) {
+        if (uiDraw_) uiDraw_(view);
+        ImGui::Render();
+        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    }
+}
