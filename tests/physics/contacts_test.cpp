@@ -259,19 +259,33 @@ TEST_F(ObstacleContactsTest, HolderStillMeetsObstaclesAndLockedPointsStay) {
 }
 
 TEST_F(ObstacleContactsTest, LimbSampleIsLiftedOntoAnObstacle) {
-    // Samples at y = 10n - 55; only n = 7 (y = 15) is inside obstacle 1, 0.3 below its
-    // contact top z = 7.2, and is lifted by 0.27.
-    body.points[10].position = {-15, 25, 7.5f};
-    body.points[11].position = {-15, -55, 7.5f};
-    // Holding the other figure: its boxes are not sampled, the room still is.
-    body.leftGrabLatched = 1;
-    PlaceBox(other.boxes[1], {-15, 5, 7.5f}, 1, 0.5f);
-    body.CollideSegment(&other, 10, 11);
-    EXPECT_NEAR(body.points[10].position.z, 7.5f - 7.0f / 8 * 0.27f, 1e-5f);
-    EXPECT_NEAR(body.points[11].position.z, 7.5f - 1.0f / 8 * 0.27f, 1e-5f);
-    EXPECT_EQ(body.points[10].position.y, 25.0f);
-    EXPECT_EQ(body.points[10].grounded, 0);
-    EXPECT_EQ(body.points[10].touching, 0);
+    // Obstacle 1: centre (-15, 15, 12), half extents (10, 2, 4), margin 0.8: contact top
+    // z = 7.2, bottom 16.8. Samples at x = 25n - 190; only n = 7 (x = -15) is inside.
+    struct Case {
+        const char* what;
+        float z;
+        float lift;
+    };
+    const Case cases[] = {
+        {"near the top", 7.5f, 0.9f * 0.3f},
+        {"near the bottom: out through the top", 16.5f, 0.9f * 9.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        body = CBody();
+        body.points[10].position = {10, 15, c.z};
+        body.points[11].position = {-190, 15, c.z};
+        // Holding the other figure: its boxes are not sampled, the room still is.
+        body.leftGrabLatched = 1;
+        PlaceBox(other.boxes[1], {-115, 15, c.z}, 1, 0.5f);  // around sample n = 3
+        body.CollideSegment(&other, 10, 11);
+        EXPECT_NEAR(body.points[10].position.z, c.z - 7.0f / 8 * c.lift, 1e-4f);
+        EXPECT_NEAR(body.points[11].position.z, c.z - 1.0f / 8 * c.lift, 1e-4f);
+        EXPECT_EQ(body.points[10].position.x, 10.0f);
+        EXPECT_EQ(body.points[10].grounded, 0) << "limb samples set no flags";
+        EXPECT_EQ(body.points[11].grounded, 0);
+        EXPECT_EQ(body.points[10].touching, 0);
+    }
 }
 
 }  // namespace

@@ -301,6 +301,67 @@ TEST_F(StepTest, CancelDriftWithoutUsedPointsMovesNothing) {
     EXPECT_EQ(body.points[0].position, moved);
 }
 
+/// A figure stepped once in empty space, gravity off, against an other figure that
+/// stays where it is; each case is compared with the same figure stepped without the disturbance.
+class StepPassesTest : public StepTest {
+protected:
+    void SetUp() override {
+        StepTest::SetUp();
+        useGravity = false;
+        control = body;
+    }
+    void StepBoth() {
+        body.Step(other, false);
+        control.Step(otherControl, false);
+    }
+    CBody control;
+    CBody other;
+    CBody otherControl;
+};
+
+TEST_F(StepPassesTest, StretchedLinkIsRestoredWithinOneUpdate) {
+    body.SetPointPosition(13, body.points[13].position + CVector(-3, 0, 0));
+    StepBoth();
+    EXPECT_NEAR((body.points[13].position - body.points[12].position).Length(), body.restLength[17], 0.05f);
+}
+
+TEST_F(StepPassesTest, RestingPointIsPushedOutOfTheOtherFiguresBox) {
+    // Only the pelvis is inside; the box's -x face is nearest.
+    other.boxes[1].SetFrame(CAxes(), {0.2f, 0, 2.1f});
+    other.boxes[1].SetSize(1, 1, 1, 0.5f);
+    StepBoth();
+    EXPECT_LT(body.points[0].position.x, control.points[0].position.x - 0.5f);
+}
+
+TEST_F(StepPassesTest, LimbLyingInTheOtherFiguresBoxIsLifted) {
+    // A small box under the middle of the left upper fore limb (link 0), holding neither
+    // end point: only the limb sampling can see it.
+    const CVector mid = (body.points[10].position + body.points[11].position) * 0.5f;
+    other.boxes[0].SetFrame(CAxes(), mid + CVector(0, 0, 0.25f));
+    other.boxes[0].SetSize(0.3f, 0.3f, 0.3f, 0.1f);
+    StepBoth();
+    for (int i : {10, 11}) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(body.points[i].position.z, control.points[i].position.z - 0.05f) << "up is -z";
+    }
+}
+
+TEST_F(StepPassesTest, HeldFigureSamplesItsLimbsInEveryIteration) {
+    // Same box as above. While the other figure holds this one the limb sampling runs
+    // 100 times instead of 20, so the links pull the limb back less between pushes.
+    const CVector mid = (body.points[10].position + body.points[11].position) * 0.5f;
+    for (CBody* o : {&other, &otherControl}) {
+        o->boxes[0].SetFrame(CAxes(), mid + CVector(0, 0, 0.25f));
+        o->boxes[0].SetSize(0.3f, 0.3f, 0.3f, 0.1f);
+    }
+    otherControl.leftGrabLatched = 1;  // link 0 is not a held link, box 0 not a holding box
+    StepBoth();
+    for (int i : {10, 11}) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(control.points[i].position.z, body.points[i].position.z - 0.002f) << "held: lifted further";
+    }
+}
+
 /// Two figures in the room, stepped the way the tick steps them.
 class WorldStepTest : public ::testing::Test {
 protected:
