@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "figure/body.h"
-#include "world/body_view.h"
+#include "world/world_globals.h"
 
 float stepTimer = 0;
 
@@ -27,12 +27,13 @@ constexpr int kRightToe = 28;
 /// Pushes p out of every obstacle it lies in, in index order, as a support
 /// surface; true when one did, and then p.z is the height the last one gave.
 bool RestOnObstacles(CVector& p) {
-    if (currentView == nullptr) return false;
+    const CBox* obstacles = CurrentObstacles();
+    if (obstacles == nullptr) return false;
     bool hit = false;
     for (int k = 0; k < kObstacleCount; ++k) {
         CVector pushed;
         std::uint8_t supported = 0;
-        if (currentView->obstacles[k].PushOut(p, pushed, true, supported)) {
+        if (obstacles[k].PushOut(p, pushed, true, supported)) {
             p = pushed;
             hit = true;
         }

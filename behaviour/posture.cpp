@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "figure/body.h"
-#include "world/body_view.h"
+#include "world/world_globals.h"
 
 namespace {
 
@@ -82,11 +82,12 @@ void MeasureMotion(CBody& body) {
 /// The surface under the centroid: the floor, or the top of an obstacle it lies in.
 void FindSupport(CBody& body) {
     body.supportPoint = {body.centroid.x, body.centroid.y, kFloorZ};
-    if (currentView == nullptr) return;
+    const CBox* obstacles = CurrentObstacles();
+    if (obstacles == nullptr) return;
     for (int k = 0; k < kObstacleCount; ++k) {
         CVector pushed;
         std::uint8_t supported = 0;
-        if (currentView->obstacles[k].PushOut(body.supportPoint, pushed, true, supported)) {
+        if (obstacles[k].PushOut(body.supportPoint, pushed, true, supported)) {
             body.supportPoint = pushed;
         }
     }

@@ -1,5 +1,5 @@
 #include "figure/body.h"
-#include "world/body_view.h"
+#include "world/world_globals.h"
 
 namespace {
 
@@ -8,9 +8,6 @@ namespace {
 constexpr float kRestingSpeed = 0.01f;
 /// Samples per limb link, at n/8 of the way for n = 1..7.
 constexpr int kSegmentDivisions = 8;
-
-/// The room's obstacles, or none when there is no world.
-const CBox* Obstacles() { return currentView ? currentView->obstacles : nullptr; }
 
 /// The other figure's holding wrist and paw do not push the figure they hold.
 bool IsHoldingBox(const CBody& other, int j) {
@@ -41,7 +38,7 @@ void CBody::CollidePoints(const CBody* other) {
             }
         }
     }
-    const CBox* obstacles = Obstacles();
+    const CBox* obstacles = CurrentObstacles();
     if (!obstacles) return;
     for (int k = 0; k < kObstacleCount; ++k) {
         for (CBodyPoint& p : points) {
@@ -71,7 +68,7 @@ void CBody::CollideSegment(const CBody* other, int a, int b) {
     CBodyPoint& pa = points[a];
     CBodyPoint& pb = points[b];
     const bool testOther = other && !leftGrabLatched && !rightGrabLatched;
-    const CBox* obstacles = Obstacles();
+    const CBox* obstacles = CurrentObstacles();
     std::uint8_t scratch = 0;  // limb samples set neither touching nor grounded
     for (int n = 1; n < kSegmentDivisions; ++n) {
         const float wa = static_cast<float>(n) / kSegmentDivisions;

@@ -1,5 +1,5 @@
 #include "figure/body.h"
-#include "world/body_view.h"
+#include "world/world_globals.h"
 
 namespace {
 

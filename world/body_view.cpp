@@ -19,6 +19,8 @@ const CObstacleSpec kObstacles[kObstacleCount] = {
     {{27, -27, 14}, {5, 5, 1}},     // z 13..15, top step
 };
 
+const CBox* CurrentObstacles() { return currentView ? currentView->obstacles : nullptr; }
+
 int CFixedProfile::GetInt(const char* /*section*/, const char* key, int fallback) const {
     const std::string_view k(key);
     if (k == "RenderFast") return renderFast_;

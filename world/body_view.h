@@ -12,16 +12,9 @@
 #include "input/controller.h"
 #include "platform/platform.h"
 
-class CBodyView;
-class IProfile;
+#include "world/world_globals.h"
 
-/// The one world. Null until a view is fully constructed.
-extern CBodyView* currentView;
-/// Gravity acts on the figures (the gravity option).
-extern bool useGravity;
-/// Millisecond time of the last simulation update.
-extern std::uint32_t lastUpdateTick;
-// dragActive is declared with the figure (figure/body.h); stepTimer with the gait.
+class IProfile;
 
 /// A window pixel position.
 struct CPoint {
@@ -41,7 +34,6 @@ struct CObstacleSpec {
     CVector centre;
     CVector halfExtents;
 };
-constexpr int kObstacleCount = 6;
 extern const CObstacleSpec kObstacles[kObstacleCount];
 constexpr float kObstacleMargin = 0.8f;
 
