@@ -129,10 +129,15 @@ public:
     void CollideSegment(const CBody* other, int a, int b);
 
     // --- Body and limb frames (physics/frames.cpp) ---
+    /// Torso frame across the shoulders: right, backward, up (left-handed). Non-finite when degenerate.
     CAxes ShoulderFrame() const;
+    /// Pelvis frame across the hips: right, backward, up toward the pelvis (left-handed).
     CAxes HipFrame() const;
+    /// Frame of segment r -> r+1 (upper arm or thigh); axis[2] along the segment.
     void UpperLimbFrame(CAxes& frame, int r, bool hind) const;
+    /// Frame of segment r+1 -> r+2, its side axis carried over from the upper frame and the bend.
     void LowerLimbFrame(CAxes& frame, int r, bool hind) const;
+    /// Frame of segment r+2 -> tip (fore paw or hind foot), carried over from the lower frame.
     void LimbTipFrame(CAxes& frame, int r, int tip, bool hind) const;
 
     // --- Skeleton shaping (physics/joint_limits.cpp, shaping.cpp, box_placement.cpp) ---
