@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "render/gl_renderer.h"
 #include "world/body_view.h"
 
 namespace {
@@ -37,8 +38,8 @@ bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop,
     if (!f) return false;
     std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %d, \"selectedFigure\": %d, \"dragActive\": %d,\n",
                  sequence, view.frameCount, view.selectedFigure, dragActive ? 1 : 0);
-    std::fprintf(f, " \"pickHit\": %d, \"viewTop\": %d, \"viewWidth\": %d, \"viewHeight\": %d,\n",
-                 view.pickHit ? 1 : 0, viewTop, view.viewWidth, view.viewHeight);
+    std::fprintf(f, " \"pickHit\": %d, \"viewTop\": %d, \"viewWidth\": %d, \"viewHeight\": %d, \"glContexts\": %d,\n",
+                 view.pickHit ? 1 : 0, viewTop, view.viewWidth, view.viewHeight, GlContextsCreated());
     std::fputs(" \"cameraEye\": ", f);
     WriteVector(f, view.cameraEye);
     std::fputs(", \"cameraTarget\": ", f);

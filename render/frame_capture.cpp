@@ -19,6 +19,16 @@ void ReadBackBuffer(CFrameCapture& capture, int width, int height) {
         std::memcpy(&capture.rgb[row * static_cast<std::size_t>(y)],
                     &bottomUp[row * static_cast<std::size_t>(height - 1 - y)], row);
     }
+    if (capture.wantDepth) {
+        std::vector<float> depthBottomUp(static_cast<std::size_t>(width) * height);
+        glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depthBottomUp.data());
+        capture.depth.resize(depthBottomUp.size());
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(&capture.depth[static_cast<std::size_t>(width) * y],
+                        &depthBottomUp[static_cast<std::size_t>(width) * (height - 1 - y)],
+                        sizeof(float) * static_cast<std::size_t>(width));
+        }
+    }
     capture.taken = true;
 }
 

@@ -9,6 +9,8 @@ struct CFrameCapture {
     int width = 0;
     int height = 0;
     std::vector<unsigned char> rgb;  ///< width * height * 3, top row first
+    bool wantDepth = false;          ///< also read the depth buffer
+    std::vector<float> depth;        ///< width * height window depths 0..1, top row first
 };
 
 /// Reads the back buffer of the current context (width x height from the lower left) into capture.

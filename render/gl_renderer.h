@@ -56,3 +56,5 @@ void ReleaseUiDeviceObjects();
 void InitUiRenderer();
 /// Stops it; the GL context that drew the UI must still be current.
 void ShutdownUiRenderer();
+/// OpenGL contexts created so far by CBodyView::InitGL (one at start, one more after each resize).
+int GlContextsCreated();

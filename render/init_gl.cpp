@@ -13,6 +13,8 @@
 
 namespace {
 
+int contextsCreated = 0;
+
 platform::SdlWindow& Surface(void* clientDC) { return *static_cast<platform::SdlWindow*>(clientDC); }
 
 [[noreturn]] void FailGlInit(platform::SdlWindow* window) {
@@ -21,6 +23,8 @@ platform::SdlWindow& Surface(void* clientDC) { return *static_cast<platform::Sdl
 }
 
 }  // namespace
+
+int GlContextsCreated() { return contextsCreated; }
 
 void CBodyView::InitGL() {
     if (!clientDC) FailGlInit(nullptr);
@@ -35,6 +39,7 @@ void CBodyView::InitGL() {
     std::string error;
     glContext = window.CreateContext(error);
     if (!glContext) FailGlInit(&window);
+    ++contextsCreated;
     window.MakeCurrent(glContext);
 
     glClearColor(0.1f, 0.1f, 0.1f, 0.0f);

@@ -1,0 +1,249 @@
+// Mouse editing without a GL context: the view's stored matrices are filled
+// with the closed form of gluPerspective(40, w/h, 1, 400) and gluLookAt.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/fake_system.h"
+#include "world/body_view.h"
+#include "world/profile.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+struct V3 {
+    double x, y, z;
+};
+V3 Sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 Unit(V3 a) {
+    const double l = std::sqrt(Dot(a, a));
+    return {a.x / l, a.y / l, a.z / l};
+}
+
+/// The matrices a frame with this eye and target leaves behind (up is -z).
+void SetCamera(CBodyView& view, V3 eye, V3 target) {
+    view.viewWidth = kWidth;
+    view.viewHeight = kHeight;
+    const double f = 1.0 / std::tan(20.0 * M_PI / 180.0);
+    const double aspect = static_cast<double>(kWidth) / kHeight, n = 1, far = 400;
+    double* p = view.projectionMatrix;
+    for (int i = 0; i < 16; ++i) p[i] = 0;
+    p[0] = f / aspect;
+    p[5] = f;
+    p[10] = (far + n) / (n - far);
+    p[11] = -1;
+    p[14] = 2 * far * n / (n - far);
+
+    const V3 fwd = Unit(Sub(target, eye));
+    const V3 side = Unit(Cross(fwd, {0, 0, -1}));
+    const V3 up = Cross(side, fwd);
+    double* m = view.modelViewMatrix;
+    for (int i = 0; i < 16; ++i) m[i] = 0;
+    m[0] = side.x, m[4] = side.y, m[8] = side.z;
+    m[1] = up.x, m[5] = up.y, m[9] = up.z;
+    m[2] = -fwd.x, m[6] = -fwd.y, m[10] = -fwd.z;
+    m[12] = -Dot(side, eye), m[13] = -Dot(up, eye), m[14] = Dot(fwd, eye);
+    m[15] = 1;
+    view.viewport[0] = 0, view.viewport[1] = 0, view.viewport[2] = kWidth, view.viewport[3] = kHeight;
+}
+
+class MouseEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view_ = std::make_unique<CBodyView>(system_, profile_);
+        // Eye 100 in front of the origin along -y: screen right is -x, screen up is -z.
+        SetCamera(*view_, {0, -100, 0}, {0, 0, 0});
+        // Every used point out of the way, in the lower right corner of the view.
+        for (CBody& body : view_->bodies) {
+            for (int k = 0; k < kPointCount; ++k) {
+                if (body.points[k].used) body.SetPointPosition(k, {-30, 0, 20});
+            }
+        }
+    }
+
+    /// Puts point k of figure f where it projects to view pixel (x, y), at distance 100 from the eye.
+    void Place(int f, int k, float x, float y) {
+        view_->bodies[f].SetPointPosition(k, view_->UnprojectFromWindow(x, y, Depth()));
+    }
+    float Depth() const { return view_->ProjectToWindow({0, 0, 0}).z; }
+    CVector Screen(int f, int k) const { return view_->ProjectToWindow(view_->bodies[f].points[k].position); }
+    CBodyPoint& Point(int f, int k) { return view_->bodies[f].points[k]; }
+
+    void Click(int x, int y, bool ctrl = false) {
+        view_->OnLButtonDown(ctrl, {x, y});
+        view_->OnLButtonUp(ctrl, {x, y});
+    }
+
+    platform::FakeSystem system_;
+    CFixedProfile profile_{1, 1};
+    std::unique_ptr<CBodyView> view_;
+};
+
+TEST_F(MouseEditingTest, ClickPicksTheNearestPointWithinTwentyPixels) {
+    Place(0, 1, 400, 300);
+    Place(1, 2, 405, 300);
+    view_->OnLButtonDown(false, {404, 300});
+    EXPECT_TRUE(view_->pickHit);
+    EXPECT_TRUE(dragActive);
+    EXPECT_TRUE(system_.captured);
+    EXPECT_EQ(view_->selectedFigure, 1);
+    EXPECT_TRUE(Point(1, 2).selected);
+    EXPECT_FALSE(Point(0, 1).selected);
+    view_->OnLButtonUp(false, {404, 300});
+    EXPECT_FALSE(dragActive);
+    EXPECT_FALSE(system_.captured);
+    EXPECT_FALSE(view_->pickHit);
+    EXPECT_TRUE(Point(1, 2).selected) << "a click on a point is no rectangle";
+}
+
+TEST_F(MouseEditingTest, ExactTieGoesToFigureZeroThenTheLowerIndex) {
+    Place(1, 0, 400, 300);
+    Place(0, 3, 400, 300);
+    Place(0, 2, 400, 300);
+    view_->selectedFigure = 1;
+    Click(400, 300);
+    EXPECT_EQ(view_->selectedFigure, 0);
+    EXPECT_TRUE(Point(0, 2).selected);
+    EXPECT_FALSE(Point(0, 3).selected);
+    EXPECT_FALSE(Point(1, 0).selected);
+}
+
+TEST_F(MouseEditingTest, ClickOnEmptySpaceClearsOnlyTheCurrentFiguresSelection) {
+    Point(0, 2).selected = 1;
+    Point(1, 2).selected = 1;
+    view_->selectedFigure = 0;
+    Place(0, 1, 400, 300);
+    view_->OnLButtonDown(false, {400, 321});  // 21 pixels off
+    EXPECT_FALSE(view_->pickHit);
+    EXPECT_EQ(view_->selectedFigure, 0);
+    EXPECT_FALSE(Point(0, 2).selected);
+    EXPECT_TRUE(Point(1, 2).selected);
+}
+
+TEST_F(MouseEditingTest, EmptySlotsAndPointsBehindTheEyeAreNeverPicked) {
+    // Look straight at the spot where every empty slot sits.
+    SetCamera(*view_, {-1000, -100, 0}, {-1000, 0, 0});
+    ASSERT_FALSE(Point(0, 4).used);
+    const CVector empty = view_->ProjectToWindow(Point(0, 4).position);
+    ASSERT_NEAR(empty.x, 400, 0.5);
+    // A used point 100 behind the eye projects, mirrored, onto the same pixel.
+    view_->bodies[1].SetPointPosition(0, {-1000, -200, 0});
+    ASSERT_NEAR(Screen(1, 0).x, 400, 0.5);
+    Click(400, 300);
+    EXPECT_FALSE(view_->pickHit);
+    for (int f = 0; f < 2; ++f) {
+        for (int k = 0; k < kPointCount; ++k) EXPECT_FALSE(Point(f, k).selected) << f << " " << k;
+    }
+}
+
+TEST_F(MouseEditingTest, CtrlClickTogglesTheLock) {
+    struct Case {
+        bool selected, locked;
+        bool lockedAfter, selectedAfter;
+    };
+    const Case cases[] = {
+        {false, false, true, false},  // plain point: locked, not selected
+        {false, true, false, false},  // locked point: unlocked
+        {true, false, false, true},   // selected point: left unlocked, the group kept
+    };
+    for (const Case& c : cases) {
+        Place(0, 1, 400, 300);
+        Point(0, 1).selected = c.selected;
+        Point(0, 1).locked = c.locked;
+        Point(0, 2).selected = 1;
+        Click(400, 300, true);
+        EXPECT_EQ(Point(0, 1).locked != 0, c.lockedAfter) << c.selected << c.locked;
+        EXPECT_EQ(Point(0, 1).selected != 0, c.selectedAfter) << c.selected << c.locked;
+        EXPECT_EQ(Point(0, 2).selected != 0, c.selected) << "the rest of the selection";
+    }
+}
+
+TEST_F(MouseEditingTest, DragMovesSelectedPointsWithThePointerAtTheirDepth) {
+    Place(0, 1, 400, 300);
+    Place(0, 2, 300, 200);
+    Point(0, 1).selected = 1;
+    Point(0, 2).selected = 1;
+    const float depth2 = Screen(0, 2).z;
+    view_->OnLButtonDown(false, {400, 300});  // on a selected group: both stay selected
+    ASSERT_TRUE(Point(0, 2).selected);
+    view_->OnMouseMove(false, {420, 290});
+    view_->OnMouseMove(false, {430, 280});
+    EXPECT_NEAR(Screen(0, 1).x, 430, 0.01);
+    EXPECT_NEAR(Screen(0, 1).y, 280, 0.01);
+    EXPECT_NEAR(Screen(0, 2).x, 330, 0.01);
+    EXPECT_NEAR(Screen(0, 2).y, 180, 0.01);
+    EXPECT_NEAR(Screen(0, 2).z, depth2, 1e-6);
+    EXPECT_EQ(Point(0, 2).prevPosition, Point(0, 2).position) << "no velocity from the drag";
+    view_->OnLButtonUp(false, {430, 280});
+}
+
+TEST_F(MouseEditingTest, ShiftDragMovesTheWholeFigure) {
+    Place(1, 0, 400, 300);
+    const CVector before1 = Point(1, 20).position;
+    const CVector before0 = Point(0, 20).position;
+    view_->OnLButtonDown(false, {400, 300});
+    ASSERT_EQ(view_->selectedFigure, 1);
+    view_->OnMouseMove(true, {450, 300});
+    // 50 pixels at the origin's depth, 100 from the eye: the world moves along -x.
+    const CVector moved = Point(1, 20).position - before1;
+    const float expected = static_cast<float>(2 * 100 * std::tan(20.0 * M_PI / 180.0) * 50 / kHeight);
+    EXPECT_NEAR(moved.x, -expected, 1e-3);
+    EXPECT_NEAR(moved.y, 0, 1e-3);
+    EXPECT_NEAR(moved.z, 0, 1e-3);
+    EXPECT_EQ(Point(0, 20).position, before0);
+    EXPECT_EQ(Point(1, 20).velocity, CVector(0, 0, 0));
+}
+
+TEST_F(MouseEditingTest, RectangleSelectsExactlyThePointsStrictlyInside) {
+    Place(0, 1, 150, 150);  // inside
+    Place(0, 2, 100, 150);  // on the left edge: outside
+    Place(0, 3, 250, 250);  // outside
+    Point(0, 3).selected = 1;
+    view_->OnLButtonDown(false, {200, 200});  // empty space
+    view_->OnMouseMove(false, {100, 100});
+    view_->OnLButtonUp(false, {500, 500});  // the rectangle ends at the last move
+    EXPECT_TRUE(Point(0, 1).selected);
+    EXPECT_FALSE(Point(0, 2).selected);
+    EXPECT_FALSE(Point(0, 3).selected);
+    EXPECT_EQ(view_->pressPoint.x, 100);
+    EXPECT_EQ(view_->lastMouse.x, 200);
+}
+
+TEST_F(MouseEditingTest, CtrlRectangleLocksInsideAndUnlocksOutside) {
+    Place(0, 1, 150, 150);
+    Place(0, 3, 250, 250);
+    Point(0, 3).locked = 1;
+    Point(0, 1).selected = 1;
+    view_->OnLButtonDown(false, {100, 100});
+    view_->OnMouseMove(false, {200, 200});
+    view_->OnLButtonUp(true, {200, 200});  // Ctrl counts at the release
+    EXPECT_TRUE(Point(0, 1).locked);
+    EXPECT_FALSE(Point(0, 3).locked);
+    for (int k = 0; k < kPointCount; ++k) EXPECT_FALSE(Point(0, k).selected) << k;
+}
+
+TEST_F(MouseEditingTest, ZeroWidthRectangleSelectsNothing) {
+    Place(0, 1, 150, 150);
+    view_->OnLButtonDown(false, {150, 100});
+    view_->OnMouseMove(false, {150, 200});
+    view_->OnLButtonUp(false, {150, 200});
+    EXPECT_FALSE(Point(0, 1).selected);
+}
+
+TEST_F(MouseEditingTest, MotionWithoutTheButtonChangesNothing) {
+    Place(0, 1, 400, 300);
+    Point(0, 1).selected = 1;
+    const CVector before = Point(0, 1).position;
+    view_->OnMouseMove(false, {420, 320});
+    view_->OnMouseMove(true, {440, 340});
+    EXPECT_EQ(Point(0, 1).position, before);
+    EXPECT_FALSE(dragActive);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#pragma once
+// Runs the real program in a window on a given X display for tests: a private
+// copy of the executable (so its settings file is private too), state dumps on
+// request, xdotool input, and PNG screenshots read back with stb_image.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stb_image.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "figure/vector.h"
+#include "support/json_lite.h"
+
+namespace testing_support {
+
+/// One point of a --dump-state file.
+struct DumpedPoint {
+    bool used = false, selected = false, locked = false;
+    CVector position;
+    CVector window;  ///< view x, y (y down) and depth, with the camera of the last frame
+};
+
+/// A parsed --dump-state file.
+struct StateDump {
+    long sequence = 0;
+    int frameCount = 0, selectedFigure = 0, viewTop = 0, viewWidth = 0, viewHeight = 0;
+    int glContexts = 0;
+    double modelView[16] = {}, projection[16] = {};
+    int viewport[4] = {};
+    DumpedPoint points[2][35];
+
+    /// Window pixel (top-left of the whole window = 0, 0) of point k of figure f.
+    int WindowX(int f, int k) const { return static_cast<int>(points[f][k].window.x + 0.5f); }
+    int WindowY(int f, int k) const { return static_cast<int>(points[f][k].window.y + 0.5f) + viewTop; }
+};
+
+inline bool ParseStateDump(const std::string& text, StateDump& out) {
+    JsonValue root;
+    JsonParser parser(text);
+    if (!parser.Parse(root) || root.type != JsonValue::Object) return false;
+    out.sequence = static_cast<long>(root["sequence"].Num());
+    out.frameCount = root["frameCount"].Int();
+    out.selectedFigure = root["selectedFigure"].Int();
+    out.viewTop = root["viewTop"].Int();
+    out.viewWidth = root["viewWidth"].Int();
+    out.viewHeight = root["viewHeight"].Int();
+    out.glContexts = root["glContexts"].Int();
+    for (int i = 0; i < 16; ++i) {
+        out.modelView[i] = root["modelView"][i].Num();
+        out.projection[i] = root["projection"][i].Num();
+    }
+    for (int i = 0; i < 4; ++i) out.viewport[i] = root["viewport"][i].Int();
+    for (int f = 0; f < 2; ++f) {
+        const JsonValue& points = root["figures"][f]["points"];
+        if (points.items.size() != 35) return false;
+        for (int k = 0; k < 35; ++k) {
+            const JsonValue& p = points[k];
+            DumpedPoint& d = out.points[f][k];
+            d.used = p["used"].Int() != 0;
+            d.selected = p["selected"].Int() != 0;
+            d.locked = p["locked"].Int() != 0;
+            d.position = {static_cast<float>(p["pos"][0].Num()), static_cast<float>(p["pos"][1].Num()),
+                          static_cast<float>(p["pos"][2].Num())};
+            d.window = {static_cast<float>(p["window"][0].Num()), static_cast<float>(p["window"][1].Num()),
+                        static_cast<float>(p["window"][2].Num())};
+        }
+    }
+    return true;
+}
+
+inline bool ReadStateDump(const std::string& path, StateDump& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    return ParseStateDump(text.str(), out);
+}
+
+/// An RGB image, top row first.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    bool Load(const std::string& path) {
+        int channels = 0;
+        unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 3);
+        if (!data) return false;
+        rgb.assign(data, data + static_cast<std::size_t>(width) * height * 3);
+        stbi_image_free(data);
+        return true;
+    }
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    const unsigned char* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+};
+
+class WindowProgram {
+public:
+    explicit WindowProgram(std::string display) : display_(std::move(display)) {
+        char pattern[] = "/tmp/vovazudor-window-XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        dir_ = dir ? dir : "/tmp";
+        exe_ = dir_ + "/vovazudor";
+        std::ifstream src(VOVAZUDOR_EXE, std::ios::binary);
+        std::ofstream dst(exe_, std::ios::binary);
+        dst << src.rdbuf();
+        dst.close();
+        chmod(exe_.c_str(), 0755);
+    }
+    ~WindowProgram() {
+        Stop();
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+    WindowProgram(const WindowProgram&) = delete;
+    WindowProgram& operator=(const WindowProgram&) = delete;
+
+    const std::string& Dir() const { return dir_; }
+    std::string DumpPath() const { return dir_ + "/state.json"; }
+
+    /// Starts the program with args (plus --dump-state into Dir()).
+    bool Start(std::vector<std::string> args, bool withDump = true) {
+        if (withDump) {
+            args.push_back("--dump-state");
+            args.push_back(DumpPath());
+        }
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            setenv("DISPLAY", display_.c_str(), 1);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(exe_.c_str()));
+            for (std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            const std::string err = dir_ + "/stderr.txt";
+            std::freopen(err.c_str(), "w", stderr);
+            execv(exe_.c_str(), argv.data());
+            _exit(127);
+        }
+        return true;
+    }
+
+    /// Waits for the exit; the exit status, or -1 after timeoutSeconds (the program is then killed).
+    int Wait(int timeoutSeconds) {
+        if (pid_ <= 0) return exitStatus_;
+        for (int i = 0; i < timeoutSeconds * 20; ++i) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return exitStatus_;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Kill();
+        return -1;
+    }
+
+    /// Closes the program as a window close would (it writes its final dump), and waits.
+    int Stop() {
+        if (pid_ <= 0) return exitStatus_;
+        kill(pid_, SIGTERM);
+        return Wait(20);
+    }
+
+    /// Asks for a fresh dump and reads it; false when none came within 10 s.
+    bool Dump(StateDump& out) {
+        if (pid_ <= 0) return ReadStateDump(DumpPath(), out);
+        const long before = lastSequence_;
+        kill(pid_, SIGUSR1);
+        for (int i = 0; i < 200; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (ReadStateDump(DumpPath(), out) && out.sequence > before) {
+                lastSequence_ = out.sequence;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// Waits until the program has drawn at least frames frames; false after 20 s.
+    bool WaitForFrames(int frames) {
+        StateDump d;
+        for (int i = 0; i < 100; ++i) {
+            if (Dump(d) && d.frameCount >= frames) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+
+    /// Runs xdotool on the program's display; true when it succeeded.
+    bool Xdotool(const std::string& args) const {
+        const std::string command = "DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
+    /// The program window's id for xdotool, found by its title.
+    std::string WindowId() const {
+        const std::string command =
+            "DISPLAY=" + display_ + " timeout 20 xdotool search --sync --name '^Vovazudor$' 2>/dev/null";
+        std::string id;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char line[64];
+            if (fgets(line, sizeof line, p)) id = line;
+            pclose(p);
+        }
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+        return id;
+    }
+
+    std::string Stderr() const {
+        std::ifstream in(dir_ + "/stderr.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    void Kill() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        pid_ = -1;
+    }
+
+    std::string display_;
+    std::string dir_;
+    std::string exe_;
+    pid_t pid_ = -1;
+    int exitStatus_ = -1;
+    long lastSequence_ = 0;
+};
+
+/// Runs one whole-window test step pause.
+inline void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace testing_support
