@@ -31,10 +31,13 @@ void CResourceDialog::Draw() {
     ImGui::SetNextWindowSize(ImVec2(client.x, client.y + captionHeight), ImGuiCond_Always);
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    // A dialog wears the window face colour, not the lighter one of popup menus.
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
                                    ImGuiWindowFlags_NoScrollWithMouse;
     open_ = ImGui::BeginPopupModal(popupName_.c_str(), nullptr, flags);
+    ImGui::PopStyleColor();
     ImGui::PopStyleVar();
     if (!open_) return;
 

@@ -288,3 +288,20 @@ TEST_F(ShellUiTest, SaveWritesAnEmptyFileAndOpenReportsAMissingOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellUiTest, HoveringTheOtherTitleSwitchesTheOpenMenu) {
+    ImGuiContext& g = *GImGui;
+    Click(ImVec2(20, 8));
+    ASSERT_EQ(g.OpenPopupStack.Size, 1);
+    const ImGuiID file = g.OpenPopupStack[0].PopupId;
+    ImGui::GetIO().MousePos = ImVec2(100, 8);
+    Frame();
+    Frame();
+    ASSERT_EQ(g.OpenPopupStack.Size, 1);
+    EXPECT_NE(g.OpenPopupStack[0].PopupId, file);
+    EXPECT_TRUE(shell->IsModalOpen());
+}
+
+}  // namespace
