@@ -36,6 +36,7 @@ struct StateDump {
     long sequence = 0;
     int frameCount = 0, selectedFigure = 0, viewTop = 0, viewWidth = 0, viewHeight = 0;
     int glContexts = 0;
+    CVector cameraEye;
     double modelView[16] = {}, projection[16] = {};
     int viewport[4] = {};
     DumpedPoint points[2][35];
@@ -56,6 +57,9 @@ inline bool ParseStateDump(const std::string& text, StateDump& out) {
     out.viewWidth = root["viewWidth"].Int();
     out.viewHeight = root["viewHeight"].Int();
     out.glContexts = root["glContexts"].Int();
+    const JsonValue& eye = root["cameraEye"];
+    out.cameraEye = {static_cast<float>(eye[0].Num()), static_cast<float>(eye[1].Num()),
+                     static_cast<float>(eye[2].Num())};
     for (int i = 0; i < 16; ++i) {
         out.modelView[i] = root["modelView"][i].Num();
         out.projection[i] = root["projection"][i].Num();
@@ -172,12 +176,14 @@ public:
     }
 
     /// Asks for a fresh dump and reads it; false when none came within 10 s.
+    /// Call it once the window is up (WindowId): the program takes the signal from then on.
     bool Dump(StateDump& out) {
         if (pid_ <= 0) return ReadStateDump(DumpPath(), out);
         const long before = lastSequence_;
         kill(pid_, SIGUSR1);
         for (int i = 0; i < 200; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!Running()) return false;
             if (ReadStateDump(DumpPath(), out) && out.sequence > before) {
                 lastSequence_ = out.sequence;
                 return true;
@@ -186,13 +192,24 @@ public:
         return false;
     }
 
-    /// Waits until the program has drawn at least frames frames; false after 20 s.
+    /// Waits until the program has drawn at least frames frames; false after about 30 s.
     bool WaitForFrames(int frames) {
         StateDump d;
         for (int i = 0; i < 100; ++i) {
-            if (Dump(d) && d.frameCount >= frames) return true;
+            if (!Dump(d)) return false;
+            if (d.frameCount >= frames) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
+        return false;
+    }
+
+    /// The program has not exited yet.
+    bool Running() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+        pid_ = -1;
+        exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return false;
     }
 
