@@ -142,7 +142,15 @@ void SdlApp::ShutdownImGuiInput() {
 }
 
 void SdlApp::ImGuiNewFrame() {
-    if (imguiInput_) ImGui_ImplSDL2_NewFrame();
+    if (!imguiInput_) return;
+    ImGui_ImplSDL2_NewFrame();
+    // SDL's global pointer state is refreshed only by raw device motion, which synthetic
+    // pointer moves lack; inside the window the event-driven position is always current.
+    if (SDL_GetMouseFocus() == window_.Handle()) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    }
 }
 
 void SdlApp::PostRepaint() {
