@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/vector_expect.h"
+
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -25,11 +27,6 @@ CVector Mean(const CBody& b) {
     return sum / static_cast<float>(n);
 }
 
-void ExpectNear(const CVector& actual, const CVector& expected, float tol = kTol) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-    EXPECT_NEAR(actual.z, expected.z, tol);
-}
 
 /// The facing of the home pose, computed independently: hip axis (1, 0, 0) × unit(mid-hip − pelvis).
 CVector HomeForward() {
@@ -108,13 +105,13 @@ TEST_F(Actions, PushMovesTheUpperBodyAndGroundedPointsEightTimesAsFar) {
 
     const CVector push = dir * 0.3f - body.meanVel;
     auto shift = [&](int i) { return Rel(i, 21) - (before.points[i].position - before.points[21].position); };
-    ExpectNear(shift(0), push * 0.1f);
-    ExpectNear(shift(2), push * 0.1f);
-    ExpectNear(shift(13), push * 0.8f);
-    for (int i : {20, 22, 23, 25, 26, 27, 28}) ExpectNear(shift(i), {0, 0, 0});
+    ExpectVectorNear(shift(0), push * 0.1f);
+    ExpectVectorNear(shift(2), push * 0.1f);
+    ExpectVectorNear(shift(13), push * 0.8f);
+    for (int i : {20, 22, 23, 25, 26, 27, 28}) ExpectVectorNear(shift(i), {0, 0, 0});
     EXPECT_EQ(body.idle, 0);
     EXPECT_EQ(body.moveDir, dir);
-    ExpectNear(Mean(body), Mean(before));
+    ExpectVectorNear(Mean(body), Mean(before));
 }
 
 TEST_F(Actions, PushLeavesPinnedPointsAlone) {
@@ -145,7 +142,7 @@ TEST_P(MoveThreshold, TurnsOnlyStrictlyBeyond0Point3) {
 
     const CVector hipsBefore = before.points[20].position - before.points[25].position;
     const CVector hipsChange = Rel(20, 25) - hipsBefore;
-    ExpectNear(hipsChange, HomeForward() * (0.2f * c.expectedTurn));
+    ExpectVectorNear(hipsChange, HomeForward() * (0.2f * c.expectedTurn));
     if (c.expectedTurn == 0) {
         const CVector pelvisShift = Rel(0, 21) - (before.points[0].position - before.points[21].position);
         EXPECT_GT(pelvisShift.Length(), 0.01f) << "a push moves the upper body";
@@ -164,12 +161,12 @@ TEST_F(Actions, TurnTwistsTheHipsAlongTheFacingAndKeepsTheMean) {
     const CBody before = body;
     body.Turn(1.0f);
     const CVector w = HomeForward();
-    ExpectNear(Rel(20, 0) - (before.points[20].position - before.points[0].position), w * 0.1f);
-    ExpectNear(Rel(25, 0) - (before.points[25].position - before.points[0].position), w * -0.1f);
+    ExpectVectorNear(Rel(20, 0) - (before.points[20].position - before.points[0].position), w * 0.1f);
+    ExpectVectorNear(Rel(25, 0) - (before.points[25].position - before.points[0].position), w * -0.1f);
     for (int i : {1, 2, 12, 21, 22, 27}) {
-        ExpectNear(Rel(i, 0), before.points[i].position - before.points[0].position);
+        ExpectVectorNear(Rel(i, 0), before.points[i].position - before.points[0].position);
     }
-    ExpectNear(Mean(body), Mean(before));
+    ExpectVectorNear(Mean(body), Mean(before));
 
     // A positive turn swings the facing toward the figure's right (+x in the home pose).
     const CVector h = Rel(25, 20).Normalized();
@@ -195,18 +192,18 @@ TEST_F(Actions, KickWindsUpFiveUpdatesThrustsTwentySixThenIsSpent) {
         auto shift = [&](int i) { return Rel(i, 20) - (before.points[i].position - before.points[20].position); };
         SCOPED_TRACE(u);
         if (u < 5) {
-            ExpectNear(shift(21), up);
-            ExpectNear(shift(22), up);
-            ExpectNear(shift(23), up);
+            ExpectVectorNear(shift(21), up);
+            ExpectVectorNear(shift(22), up);
+            ExpectVectorNear(shift(23), up);
         } else if (u <= 30) {
-            ExpectNear(shift(21), {0, 0, 0});
-            ExpectNear(shift(22), w * 0.6f + up);
-            ExpectNear(shift(23), w * 0.6f + up);
+            ExpectVectorNear(shift(21), {0, 0, 0});
+            ExpectVectorNear(shift(22), w * 0.6f + up);
+            ExpectVectorNear(shift(23), w * 0.6f + up);
         } else {
             for (int i = 0; i < kPointCount; ++i) EXPECT_EQ(P(i), before.points[i].position);
         }
-        ExpectNear(shift(26), {0, 0, 0});  // the other leg stays
-        ExpectNear(Mean(body), Mean(before));
+        ExpectVectorNear(shift(26), {0, 0, 0});  // the other leg stays
+        ExpectVectorNear(Mean(body), Mean(before));
         EXPECT_EQ(body.leftKickCount, u < 31 ? u + 1 : 31);
     }
     EXPECT_EQ(body.rightKickCount, 0);
@@ -216,14 +213,14 @@ TEST_F(Actions, KickWindsUpFiveUpdatesThrustsTwentySixThenIsSpent) {
     EXPECT_EQ(body.leftKickCount, 0);
     const CBody before = body;
     body.Kick(true);
-    ExpectNear(Rel(21, 20) - (before.points[21].position - before.points[20].position), up);
+    ExpectVectorNear(Rel(21, 20) - (before.points[21].position - before.points[20].position), up);
 }
 
 TEST_F(Actions, RightKickUsesTheRightLeg) {
     const CBody before = body;
     body.Kick(false);
-    ExpectNear(Rel(26, 25) - (before.points[26].position - before.points[25].position), {0, 0, -0.6f});
-    ExpectNear(Rel(21, 20), before.points[21].position - before.points[20].position);
+    ExpectVectorNear(Rel(26, 25) - (before.points[26].position - before.points[25].position), {0, 0, -0.6f});
+    ExpectVectorNear(Rel(21, 20), before.points[21].position - before.points[20].position);
     EXPECT_EQ(body.rightKickCount, 1);
     body.EndKick(false);
     EXPECT_EQ(body.rightKickCount, 0);
@@ -238,7 +235,7 @@ TEST_F(Actions, LyingWindUpDrawsTheLegBackAsWell) {
         const CVector shift = (b.points[22].position - b.points[20].position) -
                               (before.points[22].position - before.points[20].position);
         SCOPED_TRACE(lying);
-        ExpectNear(shift, CVector(0, 0, -0.6f) - HomeForward() * 0.6f);
+        ExpectVectorNear(shift, CVector(0, 0, -0.6f) - HomeForward() * 0.6f);
     }
 }
 
@@ -321,19 +318,19 @@ TEST_F(Actions, JumpStretchesBothLegsAlongTheSpine) {
     body.Jump();
     const CVector s = (before.points[0].position - before.points[1].position).Normalized();
     auto shift = [&](int i) { return Rel(i, 0) - (before.points[i].position - before.points[0].position); };
-    ExpectNear(shift(20), s * -1.2f);
-    ExpectNear(shift(22), s * 1.2f);
-    ExpectNear(shift(27), s * 1.2f);
-    ExpectNear(shift(21), {0, 0, 0});
-    ExpectNear(shift(23), {0, 0, 0});
+    ExpectVectorNear(shift(20), s * -1.2f);
+    ExpectVectorNear(shift(22), s * 1.2f);
+    ExpectVectorNear(shift(27), s * 1.2f);
+    ExpectVectorNear(shift(21), {0, 0, 0});
+    ExpectVectorNear(shift(23), {0, 0, 0});
     // The locked hip moved by the edit and was then left out of the recentring.
-    ExpectNear(P(25) - before.points[25].position, s * -1.2f);
+    ExpectVectorNear(P(25) - before.points[25].position, s * -1.2f);
 }
 
 TEST_F(Actions, JumpKeepsTheMeanOfAnUnpinnedFigure) {
     const CVector before = Mean(body);
     body.Jump();
-    ExpectNear(Mean(body), before);
+    ExpectVectorNear(Mean(body), before);
 }
 
 TEST_F(Actions, RelaxIsHeldUntilEnded) {

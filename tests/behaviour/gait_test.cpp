@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/vector_expect.h"
+
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -16,11 +18,6 @@
 
 namespace {
 
-void ExpectNear(const CVector& actual, const CVector& expected, float tol = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-    EXPECT_NEAR(actual.z, expected.z, tol);
-}
 
 CVector HomeForward() {
     const CVector n = CVector(0, -0.27f, 1.9f).Normalized();
@@ -99,9 +96,9 @@ TEST_P(GaitGate, StepsOnlyOnFeetWhenMovedOrHeld) {
     EXPECT_EQ(stepTimer, 1.0f) << "every pass counts";
     if (c.steps) {
         // Support moved to (0, -1); target is the left ankle mirrored through it.
-        ExpectNear(Moved(before, 27), {0, -0.5f, 0});
-        ExpectNear(Moved(before, 28), {0, -0.5f, 0});
-        ExpectNear(Moved(before, 17), {0, 0.05f, 0});
+        ExpectVectorNear(Moved(before, 27), {0, -0.5f, 0});
+        ExpectVectorNear(Moved(before, 28), {0, -0.5f, 0});
+        ExpectVectorNear(Moved(before, 17), {0, 0.05f, 0});
     } else {
         for (int i = 0; i < kPointCount; ++i) EXPECT_EQ(P(body, i), P(before, i)) << i;
     }
@@ -126,8 +123,8 @@ TEST_F(Gait, AHeldIdleFigureStepsTowardTheMirrorOfItsStandingFoot) {
     const CVector support = body.supportPoint;
     const CBody before = body;
     body.Gait(other, 2, 0);
-    ExpectNear(body.supportPoint, support);
-    ExpectNear(Moved(before, 27), {0.5f, 0, 0});
+    ExpectVectorNear(body.supportPoint, support);
+    ExpectVectorNear(Moved(before, 27), {0.5f, 0, 0});
 }
 
 // --- Turn or step ---
@@ -150,13 +147,13 @@ TEST_P(GaitHeading, TurnsOnlyBetweenSines0Point1And0Point5) {
 
     const CVector hips = (P(body, 20) - P(body, 25)) - (P(before, 20) - P(before, 25));
     if (c.turn != 0) {
-        ExpectNear(hips, HomeForward() * (0.2f * c.turn));
-        ExpectNear(Moved(before, 27), {0, 0, 0});
-        ExpectNear(body.supportPoint, before.supportPoint);
+        ExpectVectorNear(hips, HomeForward() * (0.2f * c.turn));
+        ExpectVectorNear(Moved(before, 27), {0, 0, 0});
+        ExpectVectorNear(body.supportPoint, before.supportPoint);
     } else {
-        ExpectNear(hips, {0, 0, 0});
+        ExpectVectorNear(hips, {0, 0, 0});
         EXPECT_GT(Moved(before, 27).Length(), 0.1f) << "the stepping foot moves";
-        ExpectNear(body.supportPoint, before.supportPoint + body.moveDir);
+        ExpectVectorNear(body.supportPoint, before.supportPoint + body.moveDir);
     }
 }
 
@@ -177,7 +174,7 @@ TEST_F(Gait, StepsSidewaysAlongTheHipAxis) {
     body.Gait(other, 2, 0);
     // Support (1, 0): target is the left ankle (-2, 0.5) mirrored, (4, -0.5); the right ankle is at (2, 0.5).
     const CVector v{2.0f, -1.0f, 0};
-    ExpectNear(Moved(before, 27), v * (0.5f / v.Length()));
+    ExpectVectorNear(Moved(before, 27), v * (0.5f / v.Length()));
 }
 
 // --- Where and how far ---
@@ -194,9 +191,9 @@ TEST_F(Gait, StepIsHalfAUnitOrHalfTheRemainingWayUnderOne) {
         const CBody before = body;
         body.Gait(other, 2, 0);
         SCOPED_TRACE(c.supportX);
-        ExpectNear(Moved(before, 27), {c.step, 0, 0});
-        ExpectNear(Moved(before, 28), {c.step, 0, 0});
-        ExpectNear(Moved(before, 17), {-0.1f * c.step, 0, 0});
+        ExpectVectorNear(Moved(before, 27), {c.step, 0, 0});
+        ExpectVectorNear(Moved(before, 28), {c.step, 0, 0});
+        ExpectVectorNear(Moved(before, 17), {-0.1f * c.step, 0, 0});
         body = start;
     }
 }
@@ -208,7 +205,7 @@ TEST_F(Gait, NearTheSupportTheFootReachesOneUnitBeyondIt) {
     body.Gait(other, 2, 0);
     const CVector away = (body.supportPoint - P(before, 22)).Normalized();
     // Target (2 + away.x, 0.5 + away.y) is less than one unit off: half of it is taken.
-    ExpectNear(Moved(before, 27), {0.5f * away.x, 0.5f * away.y, 0});
+    ExpectVectorNear(Moved(before, 27), {0.5f * away.x, 0.5f * away.y, 0});
 }
 
 TEST_F(Gait, LeftStepperMovesTheLeftFootAndSwingsTheLeftWrist) {
@@ -218,10 +215,10 @@ TEST_F(Gait, LeftStepperMovesTheLeftFootAndSwingsTheLeftWrist) {
     const CBody before = body;
     body.Gait(other, 2, 0);
     auto moved = [&](int i) { return (P(body, i) - P(body, 27)) - (P(before, i) - P(before, 27)); };
-    ExpectNear(moved(22), {-0.5f, 0, 0});
-    ExpectNear(moved(23), {-0.5f, 0, 0});
-    ExpectNear(moved(12), {0.05f, 0, 0});
-    ExpectNear(moved(17), {0, 0, 0});
+    ExpectVectorNear(moved(22), {-0.5f, 0, 0});
+    ExpectVectorNear(moved(23), {-0.5f, 0, 0});
+    ExpectVectorNear(moved(12), {0.05f, 0, 0});
+    ExpectVectorNear(moved(17), {0, 0, 0});
 }
 
 TEST_F(Gait, PinnedPointsDoNotStepAndTheFootstepIsNotRecentred) {
@@ -235,7 +232,7 @@ TEST_F(Gait, PinnedPointsDoNotStepAndTheFootstepIsNotRecentred) {
     EXPECT_EQ(P(body, 17), P(before, 17));
     // Only the feet moved, and they are left out of the mean: nothing else shifts.
     for (int i : {0, 1, 2, 12, 20, 25}) EXPECT_EQ(P(body, i), P(before, i)) << i;
-    ExpectNear(P(body, 27) - P(before, 27), {0.5f, 0, 0});
+    ExpectVectorNear(P(body, 27) - P(before, 27), {0.5f, 0, 0});
 }
 
 // --- Ground ahead ---

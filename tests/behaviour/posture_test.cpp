@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/vector_expect.h"
+
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -16,11 +18,6 @@
 
 namespace {
 
-void ExpectNear(const CVector& actual, const CVector& expected, float tol = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-    EXPECT_NEAR(actual.z, expected.z, tol);
-}
 
 /// Makes the current shape the smoothed one, so the pair damping has nothing to do.
 void SettleDistances(CBody& b) {
@@ -69,10 +66,10 @@ TEST_F(Posture, MeasuresCentroidAndHorizontalMeanVelocity) {
     const CVector centroid = sum / 20.0f;
     body.ControlPosture(other);
 
-    ExpectNear(body.centroid, centroid);
+    ExpectVectorNear(body.centroid, centroid);
     // Slots 0, 1, 2, 3, 10..13, 15..18, 20..23, 25..28 sum to 310.
-    ExpectNear(body.meanVel, {0.02f * 310.0f / 20.0f, 0.01f, 0});
-    ExpectNear(body.supportPoint, {centroid.x, centroid.y, 15.3f});
+    ExpectVectorNear(body.meanVel, {0.02f * 310.0f / 20.0f, 0.01f, 0});
+    ExpectVectorNear(body.supportPoint, {centroid.x, centroid.y, 15.3f});
 }
 
 TEST_F(Posture, SupportPointOverAnObstacleComesOutThroughItsTop) {
@@ -101,11 +98,11 @@ TEST_F(Posture, ForePawIsDrawnAFifthTowardTheLineOfTheForearm) {
         const CVector d = (P(before, 13) - target) * 0.2f;
         SCOPED_TRACE(lockedPaw);
         if (lockedPaw) {
-            ExpectNear(P(b, 13) - P(before, 13), -d);  // kept out of the recentring
+            ExpectVectorNear(P(b, 13) - P(before, 13), -d);  // kept out of the recentring
         } else {
-            ExpectNear((P(b, 13) - P(b, 11)) - (P(before, 13) - P(before, 11)), -d);
+            ExpectVectorNear((P(b, 13) - P(b, 11)) - (P(before, 13) - P(before, 11)), -d);
         }
-        ExpectNear((P(b, 12) - P(b, 11)) - (wrist - P(before, 11)), d);
+        ExpectVectorNear((P(b, 12) - P(b, 11)) - (wrist - P(before, 11)), d);
     }
 }
 
@@ -125,11 +122,11 @@ TEST_F(Posture, ToeIsDrawnAFifthTowardAFootSquareToTheShin) {
         const CVector d = (P(before, 23) - target) * 0.2f;
         SCOPED_TRACE(lockedToe);
         if (lockedToe) {
-            ExpectNear(P(b, 23) - P(before, 23), -d);
+            ExpectVectorNear(P(b, 23) - P(before, 23), -d);
         } else {
-            ExpectNear((P(b, 23) - P(b, 21)) - (P(before, 23) - P(before, 21)), -d);
+            ExpectVectorNear((P(b, 23) - P(b, 21)) - (P(before, 23) - P(before, 21)), -d);
         }
-        ExpectNear((P(b, 22) - P(b, 21)) - (P(before, 22) - P(before, 21)), d);
+        ExpectVectorNear((P(b, 22) - P(b, 21)) - (P(before, 22) - P(before, 21)), d);
     }
 }
 
@@ -222,7 +219,7 @@ TEST_F(StandUp, LiftsFastFarAboveTheSupportAndGentlyNearIt) {
             EXPECT_NEAR(extra.x, half.x, 0.01f) << i;
             EXPECT_NEAR(extra.y, half.y, 0.01f) << i;
         }
-        for (int i : {20, 22, 25, 28}) ExpectNear(Extra(active, relaxed, i), {0, 0, 0});
+        for (int i : {20, 22, 25, 28}) ExpectVectorNear(Extra(active, relaxed, i), {0, 0, 0});
     }
 }
 
@@ -233,10 +230,10 @@ TEST_F(StandUp, BalancesAPelvisHeadingAwayFromTheSupport) {
     SettleDistances(start);
     Run(start);
     const CVector lean = ((P(start, 20) + P(start, 25)) * 0.5f - P(start, 0)).Normalized();
-    ExpectNear(Extra(active, relaxed, 0), {lean.x - 1.0f, lean.y, -0.3f}, 0.01f);
-    ExpectNear(Extra(active, relaxed, 20), {-lean.x, -lean.y, 0}, 0.01f);
-    ExpectNear(Extra(active, relaxed, 25), {-lean.x, -lean.y, 0}, 0.01f);
-    for (int i : {1, 2, 22}) ExpectNear(Extra(active, relaxed, i), {0, 0, 0});
+    ExpectVectorNear(Extra(active, relaxed, 0), {lean.x - 1.0f, lean.y, -0.3f}, 0.01f);
+    ExpectVectorNear(Extra(active, relaxed, 20), {-lean.x, -lean.y, 0}, 0.01f);
+    ExpectVectorNear(Extra(active, relaxed, 25), {-lean.x, -lean.y, 0}, 0.01f);
+    for (int i : {1, 2, 22}) ExpectVectorNear(Extra(active, relaxed, i), {0, 0, 0});
 }
 
 TEST_F(StandUp, BalanceLeavesALockedPelvisButStillMovesTheHips) {
@@ -248,7 +245,7 @@ TEST_F(StandUp, BalanceLeavesALockedPelvisButStillMovesTheHips) {
     Run(start);
     EXPECT_EQ(P(active, 0), P(relaxed, 0));
     const CVector lean = ((P(start, 20) + P(start, 25)) * 0.5f - P(start, 0)).Normalized();
-    ExpectNear(Extra(active, relaxed, 20), {-lean.x, -lean.y, 0}, 0.01f);
+    ExpectVectorNear(Extra(active, relaxed, 20), {-lean.x, -lean.y, 0}, 0.01f);
 }
 
 TEST_F(StandUp, AFigureLyingFlatAlwaysLifts) {
@@ -270,7 +267,7 @@ TEST_F(StandUp, LiftMovesADraggedPelvisButNotALockedOne) {
     start.SetSelected(0, true);
     Run(start);
     const CVector half = HalfOffset(start);
-    ExpectNear(P(active, 0) - P(relaxed, 0), {half.x, half.y, -0.9f}, 0.01f);
+    ExpectVectorNear(P(active, 0) - P(relaxed, 0), {half.x, half.y, -0.9f}, 0.01f);
 
     start.SetSelected(0, false);
     start.SetLocked(0, true);
@@ -304,8 +301,8 @@ TEST_F(Posture, ChestIsPulledHalfwayBetweenTheShoulders) {
     body.ControlPosture(other);
     const CVector mid = (P(before, 10) + P(before, 15)) * 0.5f;
     const CVector e = (P(before, 1) - mid) * 0.5f;
-    ExpectNear((P(body, 1) - P(body, 0)) - (P(before, 1) - P(before, 0)), -e);
-    ExpectNear((P(body, 10) - P(body, 0)) - (P(before, 10) - P(before, 0)), e * 0.01f);
+    ExpectVectorNear((P(body, 1) - P(body, 0)) - (P(before, 1) - P(before, 0)), -e);
+    ExpectVectorNear((P(body, 10) - P(body, 0)) - (P(before, 10) - P(before, 0)), e * 0.01f);
 }
 
 TEST_F(Posture, APinnedChestIsNotCentred) {
@@ -323,9 +320,9 @@ TEST_F(Posture, APinnedChestIsNotCentred) {
         const CBody before = b;
         b.ControlPosture(other);
         SCOPED_TRACE(dragged);
-        ExpectNear(P(b, 1), P(before, 1), 1e-5f);  // the pair damping may still nudge a dragged point
+        ExpectVectorNear(P(b, 1), P(before, 1), 1e-5f);  // the pair damping may still nudge a dragged point
         const CVector e = (P(before, 1) - (P(before, 10) + P(before, 15)) * 0.5f) * 0.5f;
-        ExpectNear((P(b, 10) - P(b, 0)) - (P(before, 10) - P(before, 0)), e * 0.01f);
+        ExpectVectorNear((P(b, 10) - P(b, 0)) - (P(before, 10) - P(before, 0)), e * 0.01f);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/vector_expect.h"
+
 #include <cstdint>
 
 #include "figure/box.h"
@@ -16,11 +18,6 @@ CBox UnitBox() {
     return box;
 }
 
-void ExpectNear(const CVector& a, const CVector& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-5f);
-    EXPECT_NEAR(a.y, b.y, 1e-5f);
-    EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
 
 TEST(Box, ConstructedBoxIsUnplacedAndNeverHits) {
     CBox box;
@@ -54,9 +51,9 @@ TEST(Box, SetFrameOrthonormalisesAndPlaces) {
     box.SetFrame(skewed, {1, 2, 3});
     EXPECT_EQ(box.placed, 1);
     EXPECT_EQ(box.origin, CVector(1, 2, 3));
-    ExpectNear(box.axes.axis[0], {1, 0, 0});
-    ExpectNear(box.axes.axis[1], {0, 1, 0});
-    ExpectNear(box.axes.axis[2], {0, 0, 1});
+    ExpectVectorNear(box.axes.axis[0], {1, 0, 0}, 1e-5f);
+    ExpectVectorNear(box.axes.axis[1], {0, 1, 0}, 1e-5f);
+    ExpectVectorNear(box.axes.axis[2], {0, 0, 1}, 1e-5f);
 }
 
 TEST(Box, PointIsMovedNinetyPercentTowardTheNearestFace) {
@@ -85,7 +82,7 @@ TEST(Box, PointIsMovedNinetyPercentTowardTheNearestFace) {
         CVector r;
         std::uint8_t supported = 0;
         ASSERT_TRUE(box.PushOut(c.point, r, false, supported));
-        ExpectNear(r, c.expected);
+        ExpectVectorNear(r, c.expected, 1e-5f);
         EXPECT_EQ(supported, 0) << "only support mode sets the flag";
     }
 }
@@ -146,9 +143,9 @@ TEST(Box, RotatedAndMovedBoxWorksInItsOwnFrame) {
     CVector r;
     std::uint8_t supported = 0;
     ASSERT_TRUE(box.PushOut({10, 2.2f, 0}, r, false, supported));  // box x = 2.2: face 3
-    ExpectNear(r, {10, 2.47f, 0});
+    ExpectVectorNear(r, {10, 2.47f, 0}, 1e-5f);
     ASSERT_TRUE(box.PushOut({11.2f, 0, 0}, r, false, supported));  // box y = -1.2: face 1
-    ExpectNear(r, {11.47f, 0, 0});
+    ExpectVectorNear(r, {11.47f, 0, 0}, 1e-5f);
     EXPECT_FALSE(box.PushOut({12.6f, 0, 0}, r, false, supported));
 }
 

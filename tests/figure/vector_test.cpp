@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/vector_expect.h"
+
 #include <cmath>
 
 #include "figure/vector.h"
@@ -12,11 +14,6 @@ void ExpectVectorEq(const CVector& actual, const CVector& expected) {
     EXPECT_FLOAT_EQ(actual.z, expected.z);
 }
 
-void ExpectVectorNear(const CVector& actual, const CVector& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 CAxes MakeAxes(const CVector& a0, const CVector& a1, const CVector& a2) {
     CAxes f;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/vector_expect.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -9,11 +11,6 @@ namespace {
 
 constexpr float kMargin = 1.4f;
 
-void ExpectVectorNear(const CVector& actual, const CVector& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 void ExpectSameBox(const CBox& a, const CBox& b) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(a.axes.axis[k], b.axes.axis[k]) << "axis " << k;

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "support/vector_expect.h"
+
 #include "figure/body.h"
 
 namespace {
 
-void ExpectVectorNear(const CVector& actual, const CVector& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 void ExpectOrthonormal(const CAxes& f) {
     for (int i = 0; i < 3; ++i) {

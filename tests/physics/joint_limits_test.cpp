@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/vector_expect.h"
+
 #include <cmath>
 #include <functional>
 
@@ -9,11 +11,6 @@ namespace {
 
 constexpr float kGain = 0.005f;
 
-void ExpectVectorNear(const CVector& actual, const CVector& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 using FrameOf = std::function<CAxes(const CBody&)>;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/vector_expect.h"
+
 #include <functional>
 #include <initializer_list>
 #include <ostream>
@@ -9,11 +11,6 @@
 
 namespace {
 
-void ExpectVectorNear(const CVector& actual, const CVector& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 bool AllFinite(const CBody& b) {
     for (const CBodyPoint& p : b.points) {
