@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/body_app.h"
 #include "world/headless_run.h"
 
 namespace {
@@ -14,6 +15,9 @@ const char kUsage[] =
     "  (no option)              open the window and play\n"
     "  --simulate N [--input FILE] [--trace FILE] [--gravity 0|1] [--fast-forward 0|1]\n"
     "                           run N updating ticks without a window; FILE '-' traces to stdout\n"
+    "  --screenshot FILE [--frames N]\n"
+    "                           open the window, play until frame N (default 60), save it as PNG, exit\n"
+    "  --dump-state FILE        with the window: write the world as JSON at exit and on SIGUSR1\n"
     "  --help                   show this text\n"
     "  --version                show the version\n"
     "\n"
@@ -40,6 +44,5 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (HasArgument(argc, argv, "--simulate")) return RunHeadless(argc, argv);
-    std::puts("Vovazudor: the window is not built yet; try --simulate N.");
-    return 0;
+    return RunWindowProgram(argc, argv);
 }
