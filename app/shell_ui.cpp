@@ -53,7 +53,7 @@ void CShellUi::LoadFonts() {
     }
     if (!japaneseFont_) {
         std::fprintf(stderr,
-                     "vovazudor: no font with Japanese characters found; the menu shows boxes. "
+                     "vovazudor: no font with Japanese characters found, so the menu texts cannot be shown. "
                      "Install the package fonts-ipafont-gothic.\n");
         ImFontConfig config;
         config.SizePixels = kUiFontPixels;

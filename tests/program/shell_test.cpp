@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +205,25 @@ TEST_F(ShellProgram, WindowTitleIsTheApplicationTitle) {
         pclose(p);
     }
     EXPECT_EQ(name, "Vovazudor\n");
+}
+
+TEST_F(ShellProgram, WithoutAJapaneseFontItRunsAndNamesThePackageOnce) {
+    // A font configuration that knows no fonts at all.
+    const std::string config = "/tmp/vovazudor-no-fonts-" + std::to_string(getpid()) + ".conf";
+    {
+        std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    }
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    Launch();
+    unsetenv("FONTCONFIG_FILE");
+    std::remove(config.c_str());
+    Key("alt+f");
+    Key("g");
+    EXPECT_EQ(SettingBecomes("UseGravity", 0), 0) << "the menu works with the fallback font";
+    const std::string said = program->Stderr();
+    const size_t first = said.find("fonts-ipafont-gothic");
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("fonts-ipafont-gothic", first + 1), std::string::npos) << "said more than once: " << said;
 }
 
 struct ToggleCase {
