@@ -305,3 +305,21 @@ TEST_F(ShellUiTest, HoveringTheOtherTitleSwitchesTheOpenMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellUiTest, OptionsToggleInMemoryWhenTheSettingsCannotBeSaved) {
+    CSettingsFile unsaved(dir + "/no/such/folder/vovazudor.ini");
+    CShellUi unsavedShell(unsaved);
+    testing::internal::CaptureStderr();
+    unsavedShell.Execute(ShellCommand::FastForward, *view);
+    unsavedShell.Execute(ShellCommand::Gravity, *view);
+    unsavedShell.Execute(ShellCommand::FastForward, *view);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(view->fastForward);
+    EXPECT_FALSE(useGravity);
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line, once: " << said;
+    EXPECT_NE(said.find(unsaved.Path()), std::string::npos) << said;
+}
+
+}  // namespace
