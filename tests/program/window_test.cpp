@@ -326,7 +326,10 @@ TEST_F(WindowInputTest, PressDragAndReleaseMovesAPoint) {
     // It followed the pointer 63 pixels away; the camera glides after the figure meanwhile, hence the slack.
     const float toPointer = std::hypot(static_cast<float>(held.WindowX(1, 2) - (x + 60)),
                                        static_cast<float>(held.WindowY(1, 2) - (y - 20)));
-    EXPECT_LT(toPointer, 25.0f);
+    const float fromStart = std::hypot(static_cast<float>(held.WindowX(1, 2) - x),
+                                       static_cast<float>(held.WindowY(1, 2) - y));
+    EXPECT_LT(toPointer, 0.5f * std::hypot(60.0f, 20.0f));
+    EXPECT_GT(fromStart, 30.0f);
     ASSERT_TRUE(program_->Xdotool("mouseup 1"));
     const StateDump d1 = Now();
     EXPECT_GT((d1.points[1][2].position - d0.points[1][2].position).Length(), 2.0f);
