@@ -76,10 +76,15 @@ int CMenuBar::PopupForAltKey() const {
 
 ShellCommand CMenuBar::Draw(const CMenuChecks& checks, bool keysFree) {
     ShellCommand chosen = ShellCommand::None;
-    const int altPopup = keysFree ? PopupForAltKey() : -1;
+    int request = keysFree ? PopupForAltKey() : -1;
+    const bool openedByKey = request >= 0 || requested_ >= 0;
+    if (request < 0) request = requested_;
+    requested_ = -1;
     int nowOpen = -1;
     if (!ImGui::BeginMainMenuBar()) return chosen;
     height_ = ImGui::GetWindowHeight();
+    // Opening one popup of the bar closes the other, so a key can switch between them.
+    if (request >= 0) ImGui::OpenPopup(kPopups[request].id);
     ImDrawList* barDraw = ImGui::GetWindowDrawList();
     const ImU32 textColor = ImGui::GetColorU32(ImGuiCol_Text);
     for (int i = 0; i < kPopupCount; ++i) {
@@ -89,13 +94,16 @@ ShellCommand CMenuBar::Draw(const CMenuChecks& checks, bool keysFree) {
         const ImGuiWindow* bar = ImGui::GetCurrentWindow();
         const ImVec2 textPos(bar->DC.CursorPos.x + std::floor(ImGui::GetStyle().ItemSpacing.x * 0.5f),
                              bar->DC.CursorPos.y + bar->DC.CurrLineTextBaseOffset);
-        if (altPopup == i) ImGui::OpenPopup(kPopups[i].id);
         const bool open = ImGui::BeginMenu(label.c_str());
         title.DrawUnderline(barDraw, textPos, textColor);
         if (!open) continue;
         nowOpen = i;
-        // The key that opened the popup must not also choose an item in it.
-        const ShellCommand item = DrawPopupItems(i, checks, keysFree && altPopup < 0);
+        if (i != openPopup_ || request == i) {
+            // A popup opened from the keyboard starts on its first item, one opened by the mouse on none.
+            highlight_ = openedByKey ? NextItem(i, -1, 1) : -1;
+        }
+        // The key that opened the popup must not also act in it.
+        const ShellCommand item = DrawPopupItems(i, checks, keysFree && request < 0);
         if (item != ShellCommand::None) {
             chosen = item;
             nowOpen = -1;
@@ -107,18 +115,31 @@ ShellCommand CMenuBar::Draw(const CMenuChecks& checks, bool keysFree) {
     return chosen;
 }
 
+int CMenuBar::NextItem(int popup, int from, int step) {
+    const CMenuPopup& menu = kPopups[popup];
+    int k = from;
+    for (int tries = 0; tries < menu.count; ++tries) {
+        k = (k + step + menu.count) % menu.count;
+        if (menu.entries[k].text) return k;
+    }
+    return -1;
+}
+
 ShellCommand CMenuBar::DrawPopupItems(int popup, const CMenuChecks& checks, bool itemKeysFree) {
     const CMenuPopup& menu = kPopups[popup];
     const float font = ImGui::GetFontSize();
     float textWidth = 0;
     for (int k = 0; k < menu.count; ++k) {
         if (menu.entries[k].text) {
-            textWidth = std::fmax(textWidth, ImGui::CalcTextSize(CMnemonicLabel::Parse(menu.entries[k].text).shown.c_str()).x);
+            const std::string shown = CMnemonicLabel::Parse(menu.entries[k].text).shown;
+            textWidth = std::fmax(textWidth, ImGui::CalcTextSize(shown.c_str()).x);
         }
     }
     const ImVec2 itemSize(std::ceil(font * (kGutter + kRightPad) + textWidth), std::ceil(font * (1 + 2 * kItemPad)));
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImU32 textColor = ImGui::GetColorU32(ImGuiCol_Text);
+    const ImVec2 mouseDelta = ImGui::GetIO().MouseDelta;
+    const bool mouseMoved = mouseDelta.x != 0 || mouseDelta.y != 0;
     ShellCommand chosen = ShellCommand::None;
     for (int k = 0; k < menu.count; ++k) {
         const CMenuEntry& entry = menu.entries[k];
@@ -129,20 +150,33 @@ ShellCommand CMenuBar::DrawPopupItems(int popup, const CMenuChecks& checks, bool
         const CMnemonicLabel label = CMnemonicLabel::Parse(entry.text);
         const ImVec2 pos = ImGui::GetCursorScreenPos();
         ImGui::PushID(k);
-        bool pressed = ImGui::Selectable("##item", false, 0, itemSize);
+        bool pressed = ImGui::Selectable("##item", k == highlight_, 0, itemSize);
         ImGui::PopID();
+        // The pointer takes the highlight when it moves onto an item, the arrow keys otherwise.
+        if (mouseMoved && ImGui::IsItemHovered()) highlight_ = k;
         const float textTop = pos.y + std::floor((itemSize.y - font) * 0.5f);
         if (IsChecked(entry.check, checks)) {
             ImGui::RenderCheckMark(draw, ImVec2(pos.x + font * 0.3f, textTop + font * 0.15f), textColor, font * 0.7f);
         }
         label.Draw(draw, ImVec2(pos.x + std::floor(font * kGutter), textTop), textColor);
-        if (itemKeysFree && KeyPressedOnce(LetterKeyIndex(label.key))) {
-            pressed = true;
-            ImGui::CloseCurrentPopup();
-        }
+        if (itemKeysFree && KeyPressedOnce(LetterKeyIndex(label.key))) pressed = true;
         if (pressed) chosen = entry.command;
     }
-    if (itemKeysFree && KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_Escape))) ImGui::CloseCurrentPopup();
+    if (itemKeysFree) {
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow))) highlight_ = NextItem(popup, highlight_, 1);
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow))) {
+            highlight_ = NextItem(popup, highlight_ < 0 ? 0 : highlight_, -1);
+        }
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_RightArrow))) requested_ = (popup + 1) % kPopupCount;
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_LeftArrow))) {
+            requested_ = (popup + kPopupCount - 1) % kPopupCount;
+        }
+        const bool enter = KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                           KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
+        if (enter && highlight_ >= 0 && chosen == ShellCommand::None) chosen = menu.entries[highlight_].command;
+        if (KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_Escape))) ImGui::CloseCurrentPopup();
+    }
+    if (chosen != ShellCommand::None) ImGui::CloseCurrentPopup();
     return chosen;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The menu bar at the top of the window and its two popups, drawn with
 // Dear ImGui. The texts keep their access keys: Alt+F and Alt+H open the
-// popups, an item's letter chooses it while its popup is open.
+// popups, an item's letter chooses it while its popup is open; the arrow
+// keys move through the items and across the bar, Enter chooses, Escape
+// closes.
 
 #include "app/shell_command.h"
 
@@ -29,7 +31,11 @@ private:
     /// The popup whose Alt+key was pressed this frame, or -1.
     int PopupForAltKey() const;
     ShellCommand DrawPopupItems(int popup, const CMenuChecks& checks, bool itemKeysFree);
+    /// The next item (not a separator) of popup after from, going by step; -1 if it has none.
+    static int NextItem(int popup, int from, int step);
 
     int openPopup_ = -1;  ///< popup open at the end of the last frame
+    int requested_ = -1;  ///< popup to open in the next frame (the arrow keys across the bar)
+    int highlight_ = -1;  ///< highlighted entry of the open popup, -1 for none
     float height_ = 0;
 };

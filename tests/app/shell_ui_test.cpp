@@ -323,3 +323,54 @@ TEST_F(ShellUiTest, OptionsToggleInMemoryWhenTheSettingsCannotBeSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kScancodeRight = 79, kScancodeLeft = 80, kScancodeDown = 81, kScancodeUp = 82;
+
+struct ArrowCase {
+    const char* label;
+    int keys[3];  // after Alt+F; 0 ends
+    bool fastForward, gravity, quit, dialog;
+};
+
+const ArrowCase kArrowCases[] = {
+    {"Enter on the first item", {kScancodeEnter}, false, true, false, false},
+    {"Down skips to gravity", {kScancodeDown, kScancodeEnter}, true, false, false, false},
+    {"Down past the separator to exit", {kScancodeDown, kScancodeDown, kScancodeEnter}, true, true, true, false},
+    {"Up wraps round to exit", {kScancodeUp, kScancodeEnter}, true, true, true, false},
+    {"Right goes to the help popup", {kScancodeRight, kScancodeEnter}, true, true, false, true},
+    {"Left wraps round to help", {kScancodeLeft, kScancodeEnter}, true, true, false, true},
+};
+
+class ShellUiArrowTest : public ShellUiTest {
+protected:
+    void SetUp() override {
+        ShellUiTest::SetUp();
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyMap[ImGuiKey_RightArrow] = kScancodeRight;
+        io.KeyMap[ImGuiKey_LeftArrow] = kScancodeLeft;
+        io.KeyMap[ImGuiKey_DownArrow] = kScancodeDown;
+        io.KeyMap[ImGuiKey_UpArrow] = kScancodeUp;
+    }
+};
+
+TEST_F(ShellUiArrowTest, ArrowKeysMoveThroughTheMenuAndEnterChooses) {
+    for (const ArrowCase& c : kArrowCases) {
+        view->fastForward = true;
+        useGravity = true;
+        shell = std::make_unique<CShellUi>(*settings);
+        Press(Letter('F'), false, true);
+        for (int key : c.keys) {
+            if (key) Press(key);
+        }
+        Frame();
+        EXPECT_EQ(view->fastForward, c.fastForward) << c.label;
+        EXPECT_EQ(useGravity, c.gravity) << c.label;
+        EXPECT_EQ(shell->QuitRequested(), c.quit) << c.label;
+        EXPECT_EQ(shell->IsModalOpen(), c.dialog) << c.label;
+        if (c.dialog) Press(kScancodeEscape);
+    }
+}
+
+}  // namespace
