@@ -88,7 +88,9 @@ void CGlRenderer::RenderFrame(CBodyView& view) {
 void CGlRenderer::SetUpProjection(const CBodyView& view) const {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const float aspect = static_cast<float>(view.viewWidth) / static_cast<float>(view.viewHeight);
+    // Until the view has had a size with both sides non-zero, draw square rather than divide by zero.
+    const bool sized = view.viewWidth > 0 && view.viewHeight > 0;
+    const float aspect = sized ? static_cast<float>(view.viewWidth) / static_cast<float>(view.viewHeight) : 1.0f;
     gluPerspective(40.0, aspect, 1.0, 400.0);
 }
 
