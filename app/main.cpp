@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/body_app.h"
+#include "app/version.h"
 #include "world/headless_run.h"
 
 namespace {
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (HasArgument(argc, argv, "--version")) {
-        std::puts("Vovazudor Version 1.4");
+        std::puts(kVersionText);
         return 0;
     }
     if (HasArgument(argc, argv, "--simulate")) return RunHeadless(argc, argv);
