@@ -294,34 +294,45 @@ TEST_F(ShellProgram, GravityDecidesWhetherALiftedFigureFalls) {
 
         // Pick figure 1, then select all its points with a rectangle around them, so every point
         // is held during the lift and none is thrown. The figures sway and the camera follows
-        // them, so a click may miss; it is tried again at the new place.
-        StateDump picked;
-        for (int attempt = 0; attempt < 5 && picked.selectedFigure != 1; ++attempt) {
-            const StateDump now = Dump();
-            Click(now.WindowX(1, 0), now.WindowY(1, 0));
-            picked = Dump();
+        // them, so a click or a rectangle may miss under load; each is tried again from a fresh
+        // look at the world until every point of figure 1 is selected.
+        bool allSelected = false;
+        for (int attempt = 0; attempt < 8 && !allSelected; ++attempt) {
+            StateDump now = Dump();
+            if (now.selectedFigure != 1) {
+                Click(now.WindowX(1, 0), now.WindowY(1, 0));
+                Pause(100);
+                continue;
+            }
+            Pixel low{1 << 30, 1 << 30}, high{-1, -1};
+            for (int k = 0; k < 35; ++k) {
+                if (!now.points[1][k].used) continue;
+                low = Pixel{std::min(low.x, now.WindowX(1, k)), std::min(low.y, now.WindowY(1, k))};
+                high = Pixel{std::max(high.x, now.WindowX(1, k)), std::max(high.y, now.WindowY(1, k))};
+            }
+            const int margin = 20 + 5 * attempt;
+            const Pixel corners[2][2] = {{{low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}},
+                                         {{high.x + margin, low.y - margin}, {low.x - margin, high.y + margin}}};
+            const Pixel* rectangle = nullptr;
+            for (const auto& r : corners) {
+                if (IsEmptySpace(now, r[0])) rectangle = r;
+            }
+            if (rectangle == nullptr) {
+                Pause(200);  // the other figure is in the way; it may sway aside
+                continue;
+            }
+            MoveTo(rectangle[0].x, rectangle[0].y);
+            Xdo("mousedown 1");
+            Pause(100);
+            MoveTo((rectangle[0].x + rectangle[1].x) / 2, (rectangle[0].y + rectangle[1].y) / 2);
+            MoveTo(rectangle[1].x, rectangle[1].y);
+            Xdo("mouseup 1");
+            Pause(300);
+            const StateDump after = Dump();
+            allSelected = after.selectedFigure == 1;
+            for (const auto& p : after.points[1]) allSelected = allSelected && (!p.used || p.selected);
         }
-        ASSERT_EQ(picked.selectedFigure, 1) << "no click landed on figure 1";
-        Pixel low{1 << 30, 1 << 30}, high{-1, -1};
-        for (int k = 0; k < 35; ++k) {
-            if (!picked.points[1][k].used) continue;
-            low = Pixel{std::min(low.x, picked.WindowX(1, k)), std::min(low.y, picked.WindowY(1, k))};
-            high = Pixel{std::max(high.x, picked.WindowX(1, k)), std::max(high.y, picked.WindowY(1, k))};
-        }
-        const Pixel corners[2][2] = {{{low.x - 15, low.y - 15}, {high.x + 15, high.y + 15}},
-                                     {{high.x + 15, low.y - 15}, {low.x - 15, high.y + 15}}};
-        const Pixel* rectangle = nullptr;
-        for (const auto& r : corners) {
-            if (IsEmptySpace(picked, r[0])) rectangle = r;
-        }
-        ASSERT_NE(rectangle, nullptr) << "no empty corner to start the selection rectangle";
-        MoveTo(rectangle[0].x, rectangle[0].y);
-        Xdo("mousedown 1");
-        Pause(100);
-        MoveTo((rectangle[0].x + rectangle[1].x) / 2, (rectangle[0].y + rectangle[1].y) / 2);
-        MoveTo(rectangle[1].x, rectangle[1].y);
-        Xdo("mouseup 1");
-        Pause(300);
+        ASSERT_TRUE(allSelected) << "could not select every point of figure 1";
 
         // Shift+drag upward from the selected pelvis lifts the whole figure.
         const StateDump selected = Dump();
