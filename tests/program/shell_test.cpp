@@ -285,11 +285,6 @@ TEST_F(ShellProgram, GravityDecidesWhetherALiftedFigureFalls) {
     for (const GravityCase& c : kGravityCases) {
         SCOPED_TRACE(c.label);
         Launch();
-        if (c.turnGravityOff) {
-            Click(kFileTitleX, kTitleY);
-            Click(kFileItemX, kSecondRowY);
-            ASSERT_EQ(SettingBecomes("UseGravity", 0), 0);
-        }
         Pause(1500);  // both figures land first
 
         // Pick figure 1, then select all its points with a rectangle around them, so every point
@@ -333,6 +328,13 @@ TEST_F(ShellProgram, GravityDecidesWhetherALiftedFigureFalls) {
             for (const auto& p : after.points[1]) allSelected = allSelected && (!p.used || p.selected);
         }
         ASSERT_TRUE(allSelected) << "could not select every point of figure 1";
+        // Gravity goes off only now: a standing figure without gravity is lifted off the floor
+        // by its own posture control and drifts up, which would muddle what the drag did.
+        if (c.turnGravityOff) {
+            Click(kFileTitleX, kTitleY);
+            Click(kFileItemX, kSecondRowY);
+            ASSERT_EQ(SettingBecomes("UseGravity", 0), 0);
+        }
 
         // Shift+drag upward from the selected pelvis lifts the whole figure.
         const StateDump selected = Dump();
@@ -349,7 +351,10 @@ TEST_F(ShellProgram, GravityDecidesWhetherALiftedFigureFalls) {
         // figure carries no speed out of the drag.
         Pause(100);
         Xdo("keyup shift");
-        Pause(300);
+        // Let some ticks see Shift up before the button goes: under load the two releases could
+        // otherwise reach the program between the same two ticks, and the drag would throw.
+        const int framesAtRelease = Dump().frameCount;
+        for (int wait = 0; wait < 100 && Dump().frameCount < framesAtRelease + 6; ++wait) Pause(50);
         Xdo("mouseup 1");
         Pause(100);
         const double liftedZ = MeanZ(Dump(), 1);
@@ -357,7 +362,7 @@ TEST_F(ShellProgram, GravityDecidesWhetherALiftedFigureFalls) {
         Pause(1500);
         const double laterZ = MeanZ(Dump(), 1);
         if (c.staysUp) {
-            EXPECT_NEAR(laterZ, liftedZ, 1.0) << "it moved without gravity";
+            EXPECT_NEAR(laterZ, liftedZ, 2.0) << "it moved without gravity";  // it settles a little, it does not fall
         } else {
             EXPECT_GT(laterZ, liftedZ + 3) << "it stayed up";
         }
