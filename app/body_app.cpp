@@ -113,6 +113,8 @@ int CBodyApp::Run() {
                        ServiceDebugRequests();
                        const bool more = OnIdle(count);
                        AfterFrame();
+                       // Without the focus the tick does nothing: wait for input rather than spin a core.
+                       if (activeView && !platform_->System().ViewHasFocus()) platform_->WaitForEvent(10);
                        return more;
                    });
     if (!options_.dumpStatePath.empty()) WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_);

@@ -236,6 +236,8 @@ void SdlApp::Run(const EventHandler& onEvent, const IdleHandler& onIdle) {
     }
 }
 
+void SdlApp::WaitForEvent(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
 void ShowMessageBox(const char* title, const char* text, SDL_Window* parent) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, parent);
 }

@@ -95,6 +95,8 @@ public:
     void Run(const EventHandler& onEvent, const IdleHandler& onIdle);
     /// Ends Run after the current event or idle call.
     void RequestQuit() { quit_ = true; }
+    /// Blocks until an event is waiting or ms have passed; the event stays queued.
+    void WaitForEvent(int ms);
     /// Queues an Exposed event, as the window system does when the window needs drawing.
     void PostRepaint();
 
