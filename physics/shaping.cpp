@@ -17,60 +17,80 @@ void ShiftPair(CBodyPoint& a, CBodyPoint& b, const CVector& e, float amount) {
     b.Nudge(-amount * e);
 }
 
-}  // namespace
-
-void CBody::ShapeSkeleton() {
-    auto P = [this](int i) -> const CVector& { return points[i].position; };
-
-    // Torso frame, measured once for the head and the arms.
-    const CAxes t = ShoulderFrame();
-    if (IsFiniteFrame(t)) {
-        // Head: snout in front of the neck and centred on the torso. All of it
-        // is measured before the snout moves.
-        CVector d = P(3) - (P(1) + P(2)) / 2.0f;
-        float side = d.Dot(t.axis[0]);
-        CVector n = P(2) - P(1);
-        bool headOk = n.IsNormalizable() && d.IsNormalizable();
-        CVector w;
-        if (headOk) {
-            n = n.Normalized();
-            CVector s = d.Normalized();
-            CVector h = n - s.Dot(n) * s;
-            headOk = h.IsNormalizable();  // snout on the neck line has no side axis
-            if (headOk) w = s.Cross(h.Normalized());
-        }
-        float back = d.Dot(t.axis[1]) + 0.1f;
-        if (back > 0) points[3].Nudge(-back * t.axis[1]);  // the whole excess at once
-        if (headOk) points[3].Nudge(-0.1f * side * w);
-
-        // Left upper arm: elbow at least 0.1 left of the shoulder.
-        float x = (P(11) - P(10)).Dot(t.axis[0]);
-        if (x + 0.1f > 0) ShiftPair(points[10], points[11], t.axis[0], 0.1f * (x + 0.1f));
-
-        // Left forearm: the wrist not further back than the elbow.
-        float y1 = (P(11) - P(10)).Dot(t.axis[1]);
-        float y2 = (P(12) - P(10)).Dot(t.axis[1]);
-        if (y2 > y1) ShiftPair(points[11], points[12], t.axis[1], 0.1f * (y2 - y1));
-
-        // Right upper arm: elbow at least 0.1 right of the shoulder.
-        x = (P(16) - P(15)).Dot(t.axis[0]);
-        if (x - 0.1f < 0) ShiftPair(points[15], points[16], t.axis[0], 0.1f * (x - 0.1f));
-
-        // Right forearm.
-        y1 = (P(16) - P(15)).Dot(t.axis[1]);
-        y2 = (P(17) - P(15)).Dot(t.axis[1]);
-        if (y2 > y1) ShiftPair(points[16], points[17], t.axis[1], 0.1f * (y2 - y1));
+/// Snout in front of the neck and centred on the torso; all measured before the snout moves.
+void ShapeHead(CBody& body, const CAxes& t) {
+    CBodyPoint* p = body.points;
+    CVector d = p[3].position - (p[1].position + p[2].position) / 2.0f;
+    float side = d.Dot(t.axis[0]);
+    CVector n = p[2].position - p[1].position;
+    bool headOk = n.IsNormalizable() && d.IsNormalizable();
+    CVector w;
+    if (headOk) {
+        n = n.Normalized();
+        CVector s = d.Normalized();
+        CVector h = n - s.Dot(n) * s;
+        headOk = h.IsNormalizable();  // snout on the neck line has no side axis
+        if (headOk) w = s.Cross(h.Normalized());
     }
+    float back = d.Dot(t.axis[1]) + 0.1f;
+    if (back > 0) p[3].Nudge(-back * t.axis[1]);  // the whole excess at once
+    if (headOk) p[3].Nudge(-0.1f * side * w);
+}
 
-    // Pelvis frame, measured once for both hind limbs.
-    const CAxes hips = HipFrame();
-    const bool hipsOk = IsFiniteFrame(hips);
+/// Wrist not further back than the elbow, along the torso's backward axis.
+void ShapeForearm(CBody& body, const CAxes& t, int shoulder) {
+    CBodyPoint* p = body.points;
+    float y1 = (p[shoulder + 1].position - p[shoulder].position).Dot(t.axis[1]);
+    float y2 = (p[shoulder + 2].position - p[shoulder].position).Dot(t.axis[1]);
+    if (y2 > y1) ShiftPair(p[shoulder + 1], p[shoulder + 2], t.axis[1], 0.1f * (y2 - y1));
+}
+
+/// Elbows outside the shoulders and forearms not pointing backward.
+void ShapeArms(CBody& body, const CAxes& t) {
+    CBodyPoint* p = body.points;
+    // Left elbow at least 0.1 left of the left shoulder.
+    float x = (p[11].position - p[10].position).Dot(t.axis[0]);
+    if (x + 0.1f > 0) ShiftPair(p[10], p[11], t.axis[0], 0.1f * (x + 0.1f));
+    ShapeForearm(body, t, 10);
+    // Right elbow at least 0.1 right of the right shoulder.
+    x = (p[16].position - p[15].position).Dot(t.axis[0]);
+    if (x - 0.1f < 0) ShiftPair(p[15], p[16], t.axis[0], 0.1f * (x - 0.1f));
+    ShapeForearm(body, t, 15);
+}
+
+/// While the ankle is above the hip, lifts the knee and lowers the ankle by a fixed step.
+/// Returns the ankle's height above the hip along the pelvis frame's up axis.
+float LowerAnkleBelowHip(CBody& body, const CAxes& hips, int hip) {
+    CBodyPoint* p = body.points;
+    const CVector& hz = hips.axis[2];
+    CVector ankle = p[hip + 2].position - p[hip].position;
+    float h = ankle.Dot(hz);
+    if (h > 0 && ankle.IsNormalizable()) {
+        CVector g = ankle.Normalized() + hz;  // not scaled by h
+        p[hip + 1].Nudge(0.1f * g);
+        p[hip + 2].Nudge(-0.1f * g);
+    }
+    return h;
+}
+
+/// Shin within the thigh's bending plane, and the ankle drawn toward lying 1 behind the knee.
+void ShapeKnee(CBody& body, const CAxes& k, int hip, const CVector& e) {
+    CBodyPoint* p = body.points;
+    // Sideways shin component, with e as measured before any knee correction.
+    float m = 0.3f * e.Dot(k.axis[0]);
+    ShiftPair(p[hip + 1], p[hip + 2], k.axis[0], 0.1f * m);
+    float f = (p[hip + 2].position - p[hip + 1].position).Dot(k.axis[1]);
+    if (f < 1) ShiftPair(p[hip + 1], p[hip + 2], k.axis[1], -0.1f * (1 - f));
+}
+
+/// Left hind limb: thigh forward and outward (twice), ankle down, knee bent backward.
+void ShapeLeftHindLimb(CBody& body, const CAxes& hips, bool hipsOk) {
+    CBodyPoint* p = body.points;
     const CVector& hx = hips.axis[0];
     const CVector& hy = hips.axis[1];
     const CVector& hz = hips.axis[2];
-
-    // Left hind limb. s is positive inward, b backward, u up.
-    CVector thigh = P(21) - P(20);
+    // s is positive inward, b backward, u up, all measured once.
+    CVector thigh = p[21].position - p[20].position;
     float s = thigh.Dot(hx);
     float b = thigh.Dot(hy);
     float u = thigh.Dot(hz);
@@ -78,76 +98,75 @@ void CBody::ShapeSkeleton() {
         // Knee in front of the hip by its outward offset, more when raised.
         float o = b - s;
         if (u > 0) o = o + 0.5f * u;
-        if (o > 0) ShiftPair(points[20], points[21], hy, 0.1f * o);
-
-        if (s > 0) ShiftPair(points[20], points[21], hx, 0.1f * s);  // knee outward
-
-        // Ankle above the hip: a fixed step down, not scaled by the height.
-        CVector ankle = P(22) - P(20);
-        float h = ankle.Dot(hz);
-        if (h > 0 && ankle.IsNormalizable()) {
-            CVector g = ankle.Normalized() + hz;
-            points[21].Nudge(0.1f * g);
-            points[22].Nudge(-0.1f * g);
-        }
-        if (h > u) ShiftPair(points[21], points[22], hz, 0.1f * (h - u));  // ankle above knee
-
-        if (s > 0) ShiftPair(points[20], points[21], hx, 0.1f * s);  // the left limb gets it twice
+        if (o > 0) ShiftPair(p[20], p[21], hy, 0.1f * o);
+        if (s > 0) ShiftPair(p[20], p[21], hx, 0.1f * s);  // knee outward
+        float h = LowerAnkleBelowHip(body, hips, 20);
+        if (h > u) ShiftPair(p[21], p[22], hz, 0.1f * (h - u));  // ankle above knee
+        if (s > 0) ShiftPair(p[20], p[21], hx, 0.1f * s);  // the left limb gets it twice
     }
     CAxes k;
-    UpperLimbFrame(k, 20, true);
+    body.UpperLimbFrame(k, 20, true);
     if (IsFiniteFrame(k)) {
-        CVector e = P(22) - P(21);
+        CVector e = p[22].position - p[21].position;
         // Shin at least 0.1 backward of the thigh.
         float bend = e.Dot(k.axis[1]) - 0.1f;
-        if (bend < 0) ShiftPair(points[21], points[22], k.axis[1], 0.1f * bend);
-        // Sideways shin component, with e as measured before the bend correction.
-        float m = 0.3f * e.Dot(k.axis[0]);
-        ShiftPair(points[21], points[22], k.axis[0], 0.1f * m);
-        // Ankle drawn toward lying 1 behind the knee.
-        float f = (P(22) - P(21)).Dot(k.axis[1]);
-        if (f < 1) ShiftPair(points[21], points[22], k.axis[1], -0.1f * (1 - f));
+        if (bend < 0) ShiftPair(p[21], p[22], k.axis[1], 0.1f * bend);
+        ShapeKnee(body, k, 20, e);
     }
+}
 
-    // Right hind limb. s is positive outward here.
-    thigh = P(26) - P(25);
-    s = thigh.Dot(hx);
-    b = thigh.Dot(hy);
-    u = thigh.Dot(hz);
+/// Left ankle right of its hip beyond the right ankle: the ankles are pushed apart.
+/// These edits bypass the pins; the step driver puts a held ankle back at the end of the update.
+void UncrossFeet(CBody& body, const CVector& hx) {
+    CBodyPoint* p = body.points;
+    float c1 = (p[22].position - p[20].position).Dot(hx);
+    float c2 = (p[27].position - p[26].position).Dot(hx);
+    if (c1 > c2) {
+        float q = c1 - c2;
+        if (c1 > 0) p[27].position += 0.1f * q * hx;
+        if (c2 < 0) p[22].position += -0.1f * q * hx;
+    }
+}
+
+/// Right hind limb: thigh forward and outward (once), ankle down, feet uncrossed, knee shaped.
+void ShapeRightHindLimb(CBody& body, const CAxes& hips, bool hipsOk) {
+    CBodyPoint* p = body.points;
+    const CVector& hx = hips.axis[0];
+    const CVector& hy = hips.axis[1];
+    const CVector& hz = hips.axis[2];
+    // s is positive outward here.
+    CVector thigh = p[26].position - p[25].position;
+    float s = thigh.Dot(hx);
+    float b = thigh.Dot(hy);
+    float u = thigh.Dot(hz);
     if (hipsOk) {
         float o = b + s;
         if (u > 0) o = o + 0.5f * u;
-        if (o > 0) ShiftPair(points[25], points[26], hy, 0.1f * o);
-
-        if (s < 0) ShiftPair(points[25], points[26], hx, 0.1f * s);
-
-        CVector ankle = P(27) - P(25);
-        float h = ankle.Dot(hz);
-        if (h > 0 && ankle.IsNormalizable()) {
-            CVector g = ankle.Normalized() + hz;
-            points[26].Nudge(0.1f * g);
-            points[27].Nudge(-0.1f * g);
-        }
-        if (h > u) ShiftPair(points[26], points[27], hz, 0.1f * (h - u));
+        if (o > 0) ShiftPair(p[25], p[26], hy, 0.1f * o);
+        if (s < 0) ShiftPair(p[25], p[26], hx, 0.1f * s);
+        float h = LowerAnkleBelowHip(body, hips, 25);
+        if (h > u) ShiftPair(p[26], p[27], hz, 0.1f * (h - u));
     }
-    UpperLimbFrame(k, 25, true);
-    if (hipsOk) {
-        // Feet not crossing. These edits bypass the pins; the step driver puts
-        // a held ankle back at the end of the update.
-        float c1 = (P(22) - P(20)).Dot(hx);
-        float c2 = (P(27) - P(26)).Dot(hx);
-        if (c1 > c2) {
-            float q = c1 - c2;
-            if (c1 > 0) points[27].position += 0.1f * q * hx;
-            if (c2 < 0) points[22].position += -0.1f * q * hx;
-        }
-    }
-    if (IsFiniteFrame(k)) {
-        float m = 0.3f * (P(27) - P(26)).Dot(k.axis[0]);
-        ShiftPair(points[26], points[27], k.axis[0], 0.1f * m);
-        float f = (P(27) - P(26)).Dot(k.axis[1]);
-        if (f < 1) ShiftPair(points[26], points[27], k.axis[1], -0.1f * (1 - f));
-    }
+    // The thigh frame is taken before the feet are uncrossed.
+    CAxes k;
+    body.UpperLimbFrame(k, 25, true);
+    if (hipsOk) UncrossFeet(body, hx);
+    if (IsFiniteFrame(k)) ShapeKnee(body, k, 25, p[27].position - p[26].position);
+}
 
+}  // namespace
+
+void CBody::ShapeSkeleton() {
+    // Torso frame, measured once for the head and the arms.
+    const CAxes t = ShoulderFrame();
+    if (IsFiniteFrame(t)) {
+        ShapeHead(*this, t);
+        ShapeArms(*this, t);
+    }
+    // Pelvis frame, measured once for both hind limbs.
+    const CAxes hips = HipFrame();
+    const bool hipsOk = IsFiniteFrame(hips);
+    ShapeLeftHindLimb(*this, hips, hipsOk);
+    ShapeRightHindLimb(*this, hips, hipsOk);
     LimitJoints();
 }
