@@ -1,7 +1,6 @@
 #include "world/body_view.h"
 
 #include <cmath>
-#include <string_view>
 
 #include "world/profile.h"
 
@@ -20,13 +19,6 @@ const CObstacleSpec kObstacles[kObstacleCount] = {
 };
 
 const CBox* CurrentObstacles() { return currentView ? currentView->obstacles : nullptr; }
-
-int CFixedProfile::GetInt(const char* /*section*/, const char* key, int fallback) const {
-    const std::string_view k(key);
-    if (k == "RenderFast") return renderFast_;
-    if (k == "UseGravity") return useGravity_;
-    return fallback;
-}
 
 CBodyView::CBodyView(platform::ISystem& system, const IProfile& profile)
     : controllers{CController(system), CController(system)}, system_(&system) {

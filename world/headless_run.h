@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+class CInputScript;
+
 struct CHeadlessOptions {
     long ticks = 0;
     std::string inputPath;  ///< empty: no input
@@ -20,5 +22,5 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& o
 /// Runs the whole command; returns the exit status (0, or 2 on bad input).
 int RunHeadless(int argc, const char* const* argv);
 /// Runs the simulation itself; the script and trace file are already open.
-void RunHeadlessWorld(const CHeadlessOptions& options, const class CInputScript* script,
+void RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script,
                       std::FILE* trace);
