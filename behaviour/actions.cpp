@@ -8,18 +8,6 @@
 
 namespace {
 
-constexpr int kPelvis = 0;
-constexpr int kChest = 1;
-constexpr int kHead = 2;
-constexpr int kLeftShoulder = 10;
-constexpr int kLeftWrist = 12;
-constexpr int kRightShoulder = 15;
-constexpr int kRightWrist = 17;
-constexpr int kLeftHip = 20;
-constexpr int kLeftAnkle = 22;
-constexpr int kRightHip = 25;
-constexpr int kRightAnkle = 27;
-
 /// The way the figure faces, hip axis × body-down axis; false when the hips
 /// coincide with each other or with the pelvis and there is no such direction.
 bool ForwardDirection(const CBody& body, CVector& w) {

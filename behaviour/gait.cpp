@@ -15,15 +15,6 @@ float stepTimer = 0;
 
 namespace {
 
-constexpr int kLeftWrist = 12;
-constexpr int kRightWrist = 17;
-constexpr int kLeftHip = 20;
-constexpr int kLeftAnkle = 22;
-constexpr int kLeftToe = 23;
-constexpr int kRightHip = 25;
-constexpr int kRightAnkle = 27;
-constexpr int kRightToe = 28;
-
 /// Pushes p out of every obstacle it lies in, in index order, as a support
 /// surface; true when one did, and then p.z is the height the last one gave.
 bool RestOnObstacles(CVector& p) {

@@ -11,22 +11,6 @@
 
 namespace {
 
-constexpr int kPelvis = 0;
-constexpr int kChest = 1;
-constexpr int kHead = 2;
-constexpr int kLeftShoulder = 10;
-constexpr int kLeftForePaw = 13;
-constexpr int kRightShoulder = 15;
-constexpr int kRightForePaw = 18;
-constexpr int kLeftHip = 20;
-constexpr int kLeftKnee = 21;
-constexpr int kLeftAnkle = 22;
-constexpr int kLeftToe = 23;
-constexpr int kRightHip = 25;
-constexpr int kRightKnee = 26;
-constexpr int kRightAnkle = 27;
-constexpr int kRightToe = 28;
-
 constexpr float kFloorZ = 15.3f;  ///< z of a point resting on the floor
 
 /// Pulls the fore paw toward the straight continuation of the forearm; the wrist takes the other share.

@@ -19,6 +19,13 @@ constexpr int kLinkCount = 29;
 /// The first links of kLinks are the limb links, the only ones sampled against boxes.
 constexpr int kLimbLinkCount = 8;
 
+/// Point slots by body part (left is -x in the home pose).
+constexpr int kPelvis = 0, kChest = 1, kHead = 2, kSnout = 3;
+constexpr int kLeftShoulder = 10, kLeftElbow = 11, kLeftWrist = 12, kLeftForePaw = 13;
+constexpr int kRightShoulder = 15, kRightElbow = 16, kRightWrist = 17, kRightForePaw = 18;
+constexpr int kLeftHip = 20, kLeftKnee = 21, kLeftAnkle = 22, kLeftToe = 23;
+constexpr int kRightHip = 25, kRightKnee = 26, kRightAnkle = 27, kRightToe = 28;
+
 struct CLink {
     int first;
     int second;
