@@ -229,7 +229,7 @@ void CBodyApp::ExitInstance() {
 
 int RunWindowProgram(int argc, char** argv) {
     CRunOptions options;
-    if (!ParseOptions(argc, argv, options)) return 1;
+    if (!ParseOptions(argc, argv, options)) return 2;  // bad command line, as for --simulate
     std::signal(SIGTERM, OnQuitSignal);
     std::signal(SIGINT, OnQuitSignal);
     if (!options.dumpStatePath.empty()) std::signal(SIGUSR1, OnDumpSignal);

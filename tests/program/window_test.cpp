@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <GL/glu.h>
 
 #include <cmath>
@@ -139,6 +141,32 @@ TEST(WindowProgramStart, WithoutADisplaySaysSoInOneLine) {
     EXPECT_NE(output.find("DISPLAY"), std::string::npos) << output;
     ASSERT_FALSE(output.empty());
     EXPECT_EQ(output.find('\n'), output.size() - 1) << "one line: " << output;
+}
+
+TEST(WindowProgramStart, BadOptionsSayWhatIsWrongBeforeOpeningAWindow) {
+    struct Case { const char* arguments; const char* mentions; };
+    const Case cases[] = {
+        {"--bogus", "'--bogus'"},
+        {"--screenshot /tmp/x.png --frames none", "--frames"},
+        {"--screenshot /tmp/x.png --frames 0", "--frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // No display at all: a bad option must be reported before the window is tried.
+        const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + VOVAZUDOR_EXE +
+                                    "' " + c.arguments + " 2>&1";
+        std::string output;
+        FILE* p = popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p)) output += buffer;
+        const int status = pclose(p);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_NE(output.find(c.mentions), std::string::npos) << output;
+        EXPECT_EQ(output.find("DISPLAY"), std::string::npos) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
 }
 
 TEST_F(WindowTest, FrameShowsFloorShadowsFiguresAndObstacles) {
