@@ -128,16 +128,21 @@ protected:
     std::unique_ptr<WindowProgram> program_;
 };
 
-TEST(WindowProgramStart, WithoutADisplaySaysSoInOneLine) {
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + VOVAZUDOR_EXE + "' 2>&1";
-    std::string output;
+/// Runs the program with no display at all; its exit status (-1 if it did not exit) and both streams.
+int RunWithoutDisplay(const std::string& arguments, std::string& output) {
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + VOVAZUDOR_EXE +
+                                "' " + arguments + " 2>&1";
     FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
+    if (!p) return -1;
     char buffer[512];
     while (fgets(buffer, sizeof buffer, p)) output += buffer;
     const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(WindowProgramStart, WithoutADisplaySaysSoInOneLine) {
+    std::string output;
+    EXPECT_EQ(RunWithoutDisplay("", output), 1);
     EXPECT_NE(output.find("DISPLAY"), std::string::npos) << output;
     ASSERT_FALSE(output.empty());
     EXPECT_EQ(output.find('\n'), output.size() - 1) << "one line: " << output;
@@ -153,16 +158,8 @@ TEST(WindowProgramStart, BadOptionsSayWhatIsWrongBeforeOpeningAWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         // No display at all: a bad option must be reported before the window is tried.
-        const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + VOVAZUDOR_EXE +
-                                    "' " + c.arguments + " 2>&1";
         std::string output;
-        FILE* p = popen(command.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, p)) output += buffer;
-        const int status = pclose(p);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_EQ(RunWithoutDisplay(c.arguments, output), 2);
         EXPECT_NE(output.find(c.mentions), std::string::npos) << output;
         EXPECT_EQ(output.find("DISPLAY"), std::string::npos) << output;
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
