@@ -69,7 +69,8 @@ protected:
     void ExpectFiniteWithHash(std::uint64_t expected) {
         for (const CBody& body : world.bodies) {
             for (const CBodyPoint& p : body.points) {
-                if (p.used) ASSERT_TRUE(std::isfinite(p.position.x + p.position.y + p.position.z));
+                if (!p.used) continue;
+                ASSERT_TRUE(std::isfinite(p.position.x + p.position.y + p.position.z));
             }
         }
         EXPECT_EQ(hash.value, expected);
