@@ -74,10 +74,31 @@ public:
     CBodyView(const CBodyView&) = delete;
     CBodyView& operator=(const CBodyView&) = delete;
 
-    /// One idle-time pass: focus test, poll, gated updates, frame, sleep.
+    // --- The tick, as named steps ---
+    // The window's Tick, --simulate and the tests run the same steps; they
+    // differ only in where the platform's input comes from and in the hook
+    // called after each update (trace writing, recording). A hook is any
+    // callable returning bool: false stops the run after that update.
+
+    /// One idle-time pass: focus test, poll, gated updating, frame, sleep.
     void Tick();
+    /// Refreshes both controllers from the platform, player 1's first.
+    void PollControllers();
+    /// Whether more than 20 ms have passed since the last update; if so, the interval restarts now.
+    bool UpdateDue();
     /// Camera turning from player 1's Shift axes and following the two pelvises.
     void TurnAndFollowCamera();
+    /// Updates run by one updating tick: two with fast-forward, else one.
+    int UpdatesPerTick() const { return fastForward ? 2 : 1; }
+    /// The updates of one tick, the hook after each; false when the hook stopped them.
+    template <class Hook>
+    bool RunUpdates(Hook&& afterUpdate);
+    /// The updating part of a tick: the camera once, then the updates with their hook.
+    template <class Hook>
+    bool AdvanceTick(Hook&& afterUpdate);
+    /// A whole updating tick without the clock: poll, then advance. What --simulate runs.
+    template <class Hook>
+    bool RunUpdatingTick(Hook&& afterUpdate);
     /// One simulation update: both players' actions, then both steps.
     void Update();
     /// Player i's actions on figure i, in the tick's order.
@@ -104,3 +125,24 @@ private:
     platform::ISystem* system_;
     IFrameRenderer* renderer_ = nullptr;
 };
+
+template <class Hook>
+bool CBodyView::RunUpdates(Hook&& afterUpdate) {
+    for (int u = 0; u < UpdatesPerTick(); ++u) {
+        Update();
+        if (!afterUpdate()) return false;
+    }
+    return true;
+}
+
+template <class Hook>
+bool CBodyView::AdvanceTick(Hook&& afterUpdate) {
+    TurnAndFollowCamera();
+    return RunUpdates(afterUpdate);
+}
+
+template <class Hook>
+bool CBodyView::RunUpdatingTick(Hook&& afterUpdate) {
+    PollControllers();
+    return AdvanceTick(afterUpdate);
+}

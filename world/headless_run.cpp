@@ -8,28 +8,9 @@
 #include "world/body_view.h"
 #include "world/input_script.h"
 #include "world/profile.h"
+#include "world/scripted_system.h"
 
 namespace {
-
-/// Player 1's keys come from the script; there is no joystick, clock or focus to ask.
-class CScriptedSystem : public platform::ISystem {
-public:
-    explicit CScriptedSystem(const CInputScript* script) : script_(script) {}
-    long tick = 0;
-
-    bool IsKeyDown(platform::Key key) override {
-        return script_ && script_->IsKeyHeld(tick, key);
-    }
-    bool GetJoystickCaps(int, platform::JoystickCaps&) override { return false; }
-    bool ReadJoystick(int, platform::JoystickPosition&) override { return false; }
-    std::uint32_t Milliseconds() override { return 0; }
-    void Sleep(std::uint32_t) override {}
-    bool ViewHasFocus() override { return true; }
-    void CaptureMouse(bool) override {}
-
-private:
-    const CInputScript* script_;
-};
 
 /// The slots of the 20 used points, in index order.
 constexpr int kTracedPoints[20] = {0, 1, 2, 3, 10, 11, 12, 13, 15, 16,
@@ -111,23 +92,16 @@ void RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* scrip
     CScriptedSystem system(script);
     CFixedProfile profile(options.fastForward ? 1 : 0, options.gravity ? 1 : 0);
     CBodyView world(system, profile);
-    const int updatesPerTick = world.fastForward ? 2 : 1;
 
     long update = 0;
+    const auto writeTrace = [&] {
+        ++update;
+        if (trace) WriteTraceLine(trace, update, world);
+        return true;
+    };
     for (long tick = 1; tick <= options.ticks; ++tick) {
         system.tick = tick;
-        world.controllers[0].Poll();
-        if (script) {
-            script->ApplyJoystick(tick, world.controllers[1]);
-        } else {
-            world.controllers[1].Poll();
-        }
-        world.TurnAndFollowCamera();
-        for (int u = 0; u < updatesPerTick; ++u) {
-            world.Update();
-            ++update;
-            if (trace) WriteTraceLine(trace, update, world);
-        }
+        world.RunUpdatingTick(writeTrace);
     }
 }
 

@@ -145,15 +145,3 @@ unsigned CInputScript::JoystickHeld(long tick) const {
     }
     return bits;
 }
-
-void CInputScript::ApplyJoystick(long tick, CController& controller) const {
-    const unsigned bits = JoystickHeld(tick);
-    controller.axisX = controller.axisY = controller.axisZ = 0;
-    controller.axisR = controller.axisU = controller.axisV = 0;
-    // As on the keyboard, the later direction of a pair wins.
-    if (bits & kStickLeft) controller.axisX = -1;
-    if (bits & kStickRight) controller.axisX = 1;
-    if (bits & kStickUp) controller.axisY = -1;
-    if (bits & kStickDown) controller.axisY = 1;
-    for (int k = 0; k < 8; ++k) controller.buttons[k] = (bits & (kFirstButton << k)) != 0;
-}

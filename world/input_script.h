@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "input/controller.h"
 #include "platform/platform.h"
 
 class CInputScript {
@@ -31,8 +30,6 @@ public:
     bool IsKeyHeld(long tick, platform::Key key) const;
     /// Player 2's held controls during `tick`, as JoystickBit flags.
     unsigned JoystickHeld(long tick) const;
-    /// Sets the controller's axes and buttons from player 2's controls during `tick`.
-    void ApplyJoystick(long tick, CController& controller) const;
 
 private:
     struct Line {

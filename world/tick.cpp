@@ -6,21 +6,23 @@ using platform::Key;
 
 void CBodyView::Tick() {
     if (!system_->ViewHasFocus()) return;
-
-    controllers[0].Poll();
-    controllers[1].Poll();
-
-    const std::uint32_t now = system_->Milliseconds();
-    // Unsigned difference, so the gate survives the counter wrapping.
-    if (static_cast<std::uint32_t>(now - lastUpdateTick) > 20u) {
-        lastUpdateTick = now;
-        TurnAndFollowCamera();
-        const int n = fastForward ? 2 : 1;
-        for (int u = 0; u < n; ++u) Update();
-    }
-
+    PollControllers();
+    if (UpdateDue()) AdvanceTick([] { return true; });
     RenderFrame();
     system_->Sleep(10);
+}
+
+void CBodyView::PollControllers() {
+    controllers[0].Poll();
+    controllers[1].Poll();
+}
+
+bool CBodyView::UpdateDue() {
+    const std::uint32_t now = system_->Milliseconds();
+    // Unsigned difference, so the gate survives the counter wrapping.
+    if (static_cast<std::uint32_t>(now - lastUpdateTick) <= 20u) return false;
+    lastUpdateTick = now;
+    return true;
 }
 
 void CBodyView::TurnAndFollowCamera() {

@@ -68,11 +68,10 @@ protected:
 
     /// One updating tick.
     void Update() {
-        world.controllers[0].Poll();
-        world.controllers[1].Poll();
-        world.TurnAndFollowCamera();
-        world.Update();
-        ++updates;
+        world.RunUpdatingTick([&] {
+            ++updates;
+            return true;
+        });
     }
     /// Runs updates until `last` (inclusive), calling `each` after every one.
     void RunUntil(int last, const std::function<void()>& each = {}) {

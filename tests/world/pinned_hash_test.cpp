@@ -58,13 +58,10 @@ protected:
     }
     /// One updating tick as the window runs it, hashing after every update.
     void RunTick() {
-        world.controllers[0].Poll();
-        world.controllers[1].Poll();
-        world.TurnAndFollowCamera();
-        for (int u = 0; u < 2; ++u) {
-            world.Update();
+        world.RunUpdatingTick([&] {
             hash.Add(world);
-        }
+            return true;
+        });
     }
     void ExpectFiniteWithHash(std::uint64_t expected) {
         for (const CBody& body : world.bodies) {
