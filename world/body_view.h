@@ -89,7 +89,7 @@ public:
     /// Camera turning from player 1's Shift axes and following the two pelvises.
     void TurnAndFollowCamera();
     /// Updates run by one updating tick: two with fast-forward, else one.
-    int UpdatesPerTick() const { return fastForward ? 2 : 1; }
+    int UpdatesPerTick() const;
     /// The updates of one tick, the hook after each; false when the hook stopped them.
     template <class Hook>
     bool RunUpdates(Hook&& afterUpdate);

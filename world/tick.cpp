@@ -4,13 +4,47 @@
 
 using platform::Key;
 
+namespace {
+
+// The tick's timing.
+constexpr std::uint32_t kUpdateIntervalMs = 20;  ///< an update runs only when more than this has passed
+constexpr std::uint32_t kSleepAfterFrameMs = 10;
+constexpr int kFastForwardUpdates = 2;           ///< updates per updating tick with fast-forward
+
+// Camera turning: an axis beyond the threshold adds to the rate; the rate moves
+// the angle and decays by the same gain, so a released key glides to a stop.
+constexpr float kCameraAxisThreshold = 0.2f;
+constexpr float kCameraGain = 0.2f;
+// Camera following: the target glides toward the pelvises' midpoint
+// (0.025 x their sum is 0.05 x the midpoint, so keep + pull weigh 1).
+constexpr float kTargetKeep = 0.95f;
+constexpr float kTargetPull = 0.025f;
+constexpr float kCameraDistancePerSeparation = 2.0f;  ///< eye distance per unit between the pelvises
+constexpr float kMinCameraDistance = 50.0f;
+
+// What each controller button does: keyboard letter / joystick button number.
+constexpr int kGrabRightButton = 0;       ///< Z / 1
+constexpr int kKickLeftButton = 1;        ///< X / 2
+constexpr int kGrabLeftButton = 2;        ///< A / 3
+constexpr int kKickRightButton = 3;       ///< C / 4
+constexpr int kJumpButton = 4;            ///< S / 5
+constexpr int kRelaxButton = 5;           ///< D / 6
+constexpr int kOtherKickLeftButton = 6;   ///< joystick 7 only
+constexpr int kOtherKickRightButton = 7;  ///< joystick 8 only
+
+constexpr bool kLeft = true;  ///< the side argument of the kick and grab actions
+
+}  // namespace
+
 void CBodyView::Tick() {
     if (!system_->ViewHasFocus()) return;
     PollControllers();
     if (UpdateDue()) AdvanceTick([] { return true; });
     RenderFrame();
-    system_->Sleep(10);
+    system_->Sleep(kSleepAfterFrameMs);
 }
+
+int CBodyView::UpdatesPerTick() const { return fastForward ? kFastForwardUpdates : 1; }
 
 void CBodyView::PollControllers() {
     controllers[0].Poll();
@@ -20,25 +54,25 @@ void CBodyView::PollControllers() {
 bool CBodyView::UpdateDue() {
     const std::uint32_t now = system_->Milliseconds();
     // Unsigned difference, so the gate survives the counter wrapping.
-    if (static_cast<std::uint32_t>(now - lastUpdateTick) <= 20u) return false;
+    if (static_cast<std::uint32_t>(now - lastUpdateTick) <= kUpdateIntervalMs) return false;
     lastUpdateTick = now;
     return true;
 }
 
 void CBodyView::TurnAndFollowCamera() {
     const CController& c = controllers[0];
-    if (std::fabs(c.axisZ) > 0.2f) cameraPitchRate += 0.2f * c.axisZ;
-    if (std::fabs(c.axisR) > 0.2f) cameraYawRate += 0.2f * c.axisR;
-    cameraPitch += 0.2f * cameraPitchRate;
-    cameraYaw += 0.2f * cameraYawRate;
-    cameraPitchRate -= 0.2f * cameraPitchRate;
-    cameraYawRate -= 0.2f * cameraYawRate;
+    if (std::fabs(c.axisZ) > kCameraAxisThreshold) cameraPitchRate += kCameraGain * c.axisZ;
+    if (std::fabs(c.axisR) > kCameraAxisThreshold) cameraYawRate += kCameraGain * c.axisR;
+    cameraPitch += kCameraGain * cameraPitchRate;
+    cameraYaw += kCameraGain * cameraYawRate;
+    cameraPitchRate -= kCameraGain * cameraPitchRate;
+    cameraYawRate -= kCameraGain * cameraYawRate;
 
-    const CVector p0 = bodies[0].points[0].position;
-    const CVector p1 = bodies[1].points[0].position;
-    cameraTarget = cameraTarget * 0.95f + (p0 + p1) * 0.025f;
-    cameraDistance = 2.0f * (p0 - p1).Length();
-    if (cameraDistance < 50.0f) cameraDistance = 50.0f;
+    const CVector p0 = bodies[0].points[kPelvis].position;
+    const CVector p1 = bodies[1].points[kPelvis].position;
+    cameraTarget = cameraTarget * kTargetKeep + (p0 + p1) * kTargetPull;
+    cameraDistance = kCameraDistancePerSeparation * (p0 - p1).Length();
+    if (cameraDistance < kMinCameraDistance) cameraDistance = kMinCameraDistance;
 }
 
 void CBodyView::Update() {
@@ -65,8 +99,8 @@ void CBodyView::ApplyActions(int i) {
     CBody& body = bodies[i];
     CBody& other = bodies[1 - i];
 
-    if (c.buttons[4]) body.Jump();
-    if (c.buttons[5]) {
+    if (c.buttons[kJumpButton]) body.Jump();
+    if (c.buttons[kRelaxButton]) {
         body.Relax();
     } else {
         body.EndRelax();
@@ -82,24 +116,24 @@ void CBodyView::ApplyActions(int i) {
     if (c.axisY > 0) body.Move(toward);
     if (c.axisY < 0) body.Move(-toward);
 
-    if (c.buttons[1] || c.buttons[6]) {
-        body.Kick(true);
+    if (c.buttons[kKickLeftButton] || c.buttons[kOtherKickLeftButton]) {
+        body.Kick(kLeft);
     } else {
-        body.EndKick(true);
+        body.EndKick(kLeft);
     }
-    if (c.buttons[3] || c.buttons[7]) {
-        body.Kick(false);
+    if (c.buttons[kKickRightButton] || c.buttons[kOtherKickRightButton]) {
+        body.Kick(!kLeft);
     } else {
-        body.EndKick(false);
+        body.EndKick(!kLeft);
     }
-    if (c.buttons[2]) {
-        body.Grab(other, true);
+    if (c.buttons[kGrabLeftButton]) {
+        body.Grab(other, kLeft);
     } else {
-        body.EndGrab(true);
+        body.EndGrab(kLeft);
     }
-    if (c.buttons[0]) {
-        body.Grab(other, false);
+    if (c.buttons[kGrabRightButton]) {
+        body.Grab(other, !kLeft);
     } else {
-        body.EndGrab(false);
+        body.EndGrab(!kLeft);
     }
 }
