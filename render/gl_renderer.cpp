@@ -52,29 +52,29 @@ CGlRenderer::~CGlRenderer() {
     view_.clientDC = nullptr;
 }
 
-void CGlRenderer::RenderFrame(CBodyView& view) {
-    if (activeView_) *activeView_ = &view;
-    if (view.glNeedsInit) {
-        view.InitGL();
-        view.glNeedsInit = false;
+void CGlRenderer::RenderFrame() {
+    if (activeView_) *activeView_ = &view_;
+    if (view_.glNeedsInit) {
+        view_.InitGL();
+        view_.glNeedsInit = false;
         // No pens to renew: the overlay draws its outline with the UI's draw list.
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SetUpProjection(view);
-    SetUpCamera(view);
-    StoreMatrices(view);
+    SetUpProjection();
+    SetUpCamera();
+    StoreMatrices();
     SetUpLighting();
 
-    const bool eyeAboveFloor = view.cameraEye.z < kFloorZ;
-    if (eyeAboveFloor) DrawShadows(view);
+    const bool eyeAboveFloor = view_.cameraEye.z < kFloorZ;
+    if (eyeAboveFloor) DrawShadows();
     // Where a shadow wrote depth this floor fails the test and the half-bright one shows.
-    if (eyeAboveFloor) view.DrawFloor(1.0f);
-    view.DrawWalls();
-    if (view.frameCount > 2) DrawSolids(view);
+    if (eyeAboveFloor) view_.DrawFloor(1.0f);
+    view_.DrawWalls();
+    if (view_.frameCount > 2) DrawSolids();
     glFinish();
 
     // The overlay goes over the finished scene in the back buffer, so it is swapped with it.
-    DrawOverlayAndUi(view);
+    DrawOverlayAndUi();
     if (capture_) {
         int width = 0, height = 0;
         window_.ClientSize(width, height);
@@ -85,32 +85,32 @@ void CGlRenderer::RenderFrame(CBodyView& view) {
     ++framesDrawn_;
 }
 
-void CGlRenderer::SetUpProjection(const CBodyView& view) const {
+void CGlRenderer::SetUpProjection() const {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // Until the view has had a size with both sides non-zero, draw square rather than divide by zero.
-    const bool sized = view.viewWidth > 0 && view.viewHeight > 0;
-    const float aspect = sized ? static_cast<float>(view.viewWidth) / static_cast<float>(view.viewHeight) : 1.0f;
+    const bool sized = view_.viewWidth > 0 && view_.viewHeight > 0;
+    const float aspect = sized ? static_cast<float>(view_.viewWidth) / static_cast<float>(view_.viewHeight) : 1.0f;
     gluPerspective(40.0, aspect, 1.0, 400.0);
 }
 
-void CGlRenderer::SetUpCamera(CBodyView& view) const {
+void CGlRenderer::SetUpCamera() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const float cp = std::cos(view.cameraPitch);
-    const CVector offset{cp * std::cos(view.cameraYaw), cp * std::sin(view.cameraYaw),
-                         std::sin(view.cameraPitch)};
-    view.cameraEye = view.cameraTarget + offset * view.cameraDistance;
-    const CVector& e = view.cameraEye;
-    const CVector& t = view.cameraTarget;
+    const float cp = std::cos(view_.cameraPitch);
+    const CVector offset{cp * std::cos(view_.cameraYaw), cp * std::sin(view_.cameraYaw),
+                         std::sin(view_.cameraPitch)};
+    view_.cameraEye = view_.cameraTarget + offset * view_.cameraDistance;
+    const CVector& e = view_.cameraEye;
+    const CVector& t = view_.cameraTarget;
     gluLookAt(e.x, e.y, e.z, t.x, t.y, t.z, 0.0, 0.0, -1.0);  // up is -z
 }
 
-void CGlRenderer::StoreMatrices(CBodyView& view) const {
+void CGlRenderer::StoreMatrices() {
     // Picking between frames projects with exactly this frame's camera.
-    glGetDoublev(GL_MODELVIEW_MATRIX, view.modelViewMatrix);
-    glGetDoublev(GL_PROJECTION_MATRIX, view.projectionMatrix);
-    glGetIntegerv(GL_VIEWPORT, view.viewport);
+    glGetDoublev(GL_MODELVIEW_MATRIX, view_.modelViewMatrix);
+    glGetDoublev(GL_PROJECTION_MATRIX, view_.projectionMatrix);
+    glGetIntegerv(GL_VIEWPORT, view_.viewport);
 }
 
 void CGlRenderer::SetUpLighting() const {
@@ -130,27 +130,27 @@ void CGlRenderer::SetUpLighting() const {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void CGlRenderer::DrawShadows(const CBodyView& view) const {
+void CGlRenderer::DrawShadows() const {
     // The dim floor leaves no depth, so the shadows below and the bright floor can still land.
     glDepthMask(GL_FALSE);
-    view.DrawFloor(0.5f);
+    view_.DrawFloor(0.5f);
     glDepthMask(GL_TRUE);
     glEnable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
-    if (view.frameCount > 2) {
-        view.bodies[0].DrawBoxes(0, true);
-        view.bodies[1].DrawBoxes(1, true);
+    if (view_.frameCount > 2) {
+        view_.bodies[0].DrawBoxes(0, true);
+        view_.bodies[1].DrawBoxes(1, true);
     }
-    for (const CBox& obstacle : view.obstacles) obstacle.Draw(2, true);
+    for (const CBox& obstacle : view_.obstacles) obstacle.Draw(2, true);
 }
 
-void CGlRenderer::DrawSolids(const CBodyView& view) const {
-    for (const CBox& obstacle : view.obstacles) obstacle.Draw(2, false);
-    view.bodies[0].DrawBoxes(0, false);
-    view.bodies[1].DrawBoxes(1, false);
+void CGlRenderer::DrawSolids() const {
+    for (const CBox& obstacle : view_.obstacles) obstacle.Draw(2, false);
+    view_.bodies[0].DrawBoxes(0, false);
+    view_.bodies[1].DrawBoxes(1, false);
 }
 
-void CGlRenderer::DrawOverlayAndUi(CBodyView& view) {
+void CGlRenderer::DrawOverlayAndUi() {
     const bool ui = uiBegin_ && UiRunning();
     if (ui) {
         uiBegin_();
@@ -161,20 +161,20 @@ void CGlRenderer::DrawOverlayAndUi(CBodyView& view) {
     const float top = static_cast<float>(viewTop_);
 
     // Behind the UI's windows and over the scene, as window-system drawing on the view would be.
-    if (!view.pickHit && dragActive && list) {
-        const ImVec2 a(static_cast<float>(view.pressPoint.x), top + view.pressPoint.y);
-        const ImVec2 b(static_cast<float>(view.lastMouse.x), top + view.lastMouse.y);
+    if (!view_.pickHit && dragActive && list) {
+        const ImVec2 a(static_cast<float>(view_.pressPoint.x), top + view_.pressPoint.y);
+        const ImVec2 b(static_cast<float>(view_.lastMouse.x), top + view_.lastMouse.y);
         const ImVec2 lo(std::fmin(a.x, b.x), std::fmin(a.y, b.y));
         const ImVec2 hi(std::fmax(a.x, b.x) + 1.0f, std::fmax(a.y, b.y) + 1.0f);  // both corners inclusive
         list->AddRect(lo, hi, IM_COL32(0, 0, 0, 255), 0.0f, 0, 1.0f);
     }
     char fps[32];
-    if (CountFrame(view, view.System().Milliseconds(), fps) && list) {
+    if (CountFrame(view_, view_.System().Milliseconds(), fps) && list) {
         list->AddText(ImVec2(10.0f, top + 10.0f), IM_COL32(255, 255, 255, 255), fps);
     }
 
     if (ui) {
-        if (uiDraw_) uiDraw_(view);
+        if (uiDraw_) uiDraw_(view_);
         ImGui::Render();
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     }

@@ -29,16 +29,17 @@ public:
     /// Frames drawn by this renderer.
     long FramesDrawn() const { return framesDrawn_; }
 
-    void RenderFrame(CBodyView& view) override;
+    /// Draws one frame of the view into the window, then swaps.
+    void RenderFrame() override;
 
 private:
-    void SetUpProjection(const CBodyView& view) const;
-    void SetUpCamera(CBodyView& view) const;
-    void StoreMatrices(CBodyView& view) const;
+    void SetUpProjection() const;
+    void SetUpCamera();
+    void StoreMatrices();
     void SetUpLighting() const;
-    void DrawShadows(const CBodyView& view) const;
-    void DrawSolids(const CBodyView& view) const;
-    void DrawOverlayAndUi(CBodyView& view);
+    void DrawShadows() const;
+    void DrawSolids() const;
+    void DrawOverlayAndUi();
 
     CBodyView& view_;
     platform::SdlWindow& window_;

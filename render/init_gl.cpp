@@ -15,8 +15,6 @@ namespace {
 
 int contextsCreated = 0;
 
-platform::SdlWindow& Surface(void* clientDC) { return *static_cast<platform::SdlWindow*>(clientDC); }
-
 [[noreturn]] void FailGlInit(platform::SdlWindow* window) {
     platform::ShowMessageBox("Vovazudor", "OpenGLの初期化に失敗しました", window ? window->Handle() : nullptr);
     std::exit(1);
@@ -28,7 +26,7 @@ int GlContextsCreated() { return contextsCreated; }
 
 void CBodyView::InitGL() {
     if (!clientDC) FailGlInit(nullptr);
-    platform::SdlWindow& window = Surface(clientDC);
+    platform::SdlWindow& window = *clientDC;
     if (glContext) {
         ReleaseUiDeviceObjects();
         window.MakeCurrent(nullptr);

@@ -20,32 +20,19 @@ const CObstacleSpec kObstacles[kObstacleCount] = {
 
 const CBox* CurrentObstacles() { return currentView ? currentView->obstacles : nullptr; }
 
+// Every field starts at its declared value; the body does the part of
+// construction whose order matters.
 CBodyView::CBodyView(platform::ISystem& system, const IProfile& profile)
-    : controllers{CController(system), CController(system)}, system_(&system) {
-    clientDC = nullptr;
-    glContext = nullptr;
-    cameraPitchRate = 0;
-    cameraYawRate = 0;
-    cameraPitch = -0.3f;
-    cameraYaw = 10.0f;
-    cameraTarget = {0, 0, 0};
-    cameraDistance = 50;
-
+    : fastForward(profile.GetInt("Option", "RenderFast", 1) != 0),
+      controllers{CController(system), CController(system)},
+      system_(&system) {
     bodies[0].Reset();
     bodies[1].Reset();
-
-    selectedFigure = 0;
-    glNeedsInit = true;
     dragActive = false;
 
     const CVector light{-200, -300, -1000};
     lightDirection = light / std::sqrt(1130000.0f);
-
-    fastForward = profile.GetInt("Option", "RenderFast", 1) != 0;
     useGravity = profile.GetInt("Option", "UseGravity", 1) != 0;
-
-    pickHit = false;
-    frameCount = 0;
 
     // Face to face, 25 apart; figure 1 starts 10 up and drops in.
     bodies[0].TurnAround();
@@ -72,5 +59,5 @@ CBodyView::~CBodyView() {
 }
 
 void CBodyView::RenderFrame() {
-    if (renderer_) renderer_->RenderFrame(*this);
+    if (renderer_) renderer_->RenderFrame();
 }

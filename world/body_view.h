@@ -15,6 +15,9 @@
 #include "world/world_globals.h"
 
 class IProfile;
+namespace platform {
+class SdlWindow;
+}
 
 /// A window pixel position.
 struct CPoint {
@@ -22,11 +25,12 @@ struct CPoint {
     int y = 0;
 };
 
-/// Draws a frame for the tick and for paint messages; the window side implements it.
+/// Draws a frame of the view it is attached to, for the tick and for paint
+/// messages; the window side implements it.
 class IFrameRenderer {
 public:
     virtual ~IFrameRenderer() = default;
-    virtual void RenderFrame(CBodyView& view) = 0;
+    virtual void RenderFrame() = 0;
 };
 
 /// An obstacle of the room: centre and half extents (margin 0.8 for all).
@@ -51,7 +55,7 @@ public:
     CVector cameraTarget;       ///< point looked at
     float cameraDistance = 50;  ///< eye distance from the target
     bool glNeedsInit = true;    ///< the GL context must be (re)created before the next frame
-    void* clientDC = nullptr;   ///< window-side drawing surface, opaque here
+    platform::SdlWindow* clientDC = nullptr;  ///< the window drawn into; opaque here
     CPoint lastMouse;           ///< last pointer position seen while the left button is down
     CPoint pressPoint;          ///< where the left button went down
     int selectedFigure = 0;     ///< the figure mouse editing acts on
@@ -59,7 +63,7 @@ public:
     int viewWidth = 0;          ///< client size in pixels
     int viewHeight = 0;
     void* glContext = nullptr;  ///< GL context handle, opaque here
-    bool fastForward = true;    ///< two updates per tick
+    bool fastForward;           ///< two updates per tick; from the settings
     CBox obstacles[kObstacleCount];
     CController controllers[2];
 

@@ -17,7 +17,7 @@ namespace {
 class CountingRenderer : public IFrameRenderer {
 public:
     int frames = 0;
-    void RenderFrame(CBodyView&) override { ++frames; }
+    void RenderFrame() override { ++frames; }
 };
 
 class Tick : public ::testing::Test {
