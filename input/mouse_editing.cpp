@@ -41,7 +41,8 @@ float CBody::WindowDistance(int k, const CBodyView& view, int x, int y) const {
 
 bool CBody::IsInsideRect(int k, const CBodyView& view, int left, int top, int right, int bottom) const {
     const CVector p = view.ProjectToWindow(points[k].position);
-    return left < p.x && p.x < right && top < p.y && p.y < bottom;
+    const auto f = [](int pixel) { return static_cast<float>(pixel); };
+    return f(left) < p.x && p.x < f(right) && f(top) < p.y && p.y < f(bottom);
 }
 
 void CBodyView::OnLButtonDown(bool ctrl, CPoint point) {

@@ -12,7 +12,7 @@ public:
 /// A profile that answers every key with one value per option.
 class CFixedProfile : public IProfile {
 public:
-    CFixedProfile(int renderFast, int useGravity) : renderFast_(renderFast), useGravity_(useGravity) {}
+    CFixedProfile(int renderFast, int gravity) : renderFast_(renderFast), useGravity_(gravity) {}
     int GetInt(const char* section, const char* key, int fallback) const override;
 
 private:
