@@ -101,7 +101,7 @@ void RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* scrip
     };
     for (long tick = 1; tick <= options.ticks; ++tick) {
         system.tick = tick;
-        world.RunUpdatingTick(writeTrace);
+        if (!world.RunUpdatingTick(writeTrace)) break;  // the hook asked to stop
     }
 }
 
