@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "figure/box.h"
+#include "figure/room.h"
 #include "figure/vector.h"
 
 class CBodyView;
@@ -33,9 +34,6 @@ struct CLink {
 
 /// The distance links, in the order the link solver visits them.
 extern const CLink kLinks[kLinkCount];
-
-/// The process-wide flag "the left mouse button is held in the view".
-extern bool dragActive;
 
 /// One mass-point slot.
 struct CBodyPoint {
@@ -111,7 +109,7 @@ public:
 
     // --- Step driver and integration (physics/step.cpp) ---
     /// One update of this figure against the other figure and the room. Never allocates.
-    void Step(CBody& other, bool dragging);
+    void Step(CBody& other, const CRoom& room, bool dragging);
     /// Start of an update: move by velocity, clear contact flags, clamp at the floor.
     void Integrate();
     /// End of an update: hold pinned points, friction, velocities, damping, gravity, room clamp.
@@ -128,12 +126,12 @@ public:
     void DampPairDistances();
 
     // --- Contacts (physics/contacts.cpp) ---
-    /// Pushes resting points out of other's boxes (other may be null) and all points out of the obstacles.
-    void CollidePoints(const CBody* other);
-    /// Samples the eight limb links against other's boxes and the obstacles.
-    void CollideLimbs(const CBody* other);
+    /// Pushes resting points out of other's boxes (other may be null) and all points out of the room's obstacles.
+    void CollidePoints(const CBody* other, const CRoom& room);
+    /// Samples the eight limb links against other's boxes and the room's obstacles.
+    void CollideLimbs(const CBody* other, const CRoom& room);
     /// Samples segment a-b at seven places and pushes the samples out, moving both ends.
-    void CollideSegment(const CBody* other, int a, int b);
+    void CollideSegment(const CBody* other, const CRoom& room, int a, int b);
 
     // --- Body and limb frames (physics/frames.cpp) ---
     /// Torso frame across the shoulders: right, backward, up (left-handed). Non-finite when degenerate.
@@ -178,9 +176,9 @@ public:
 
     // --- Posture controller and gait (behaviour/posture.cpp, gait.cpp) ---
     /// Keeps the figure on its feet and turns the move request into steps; once per update.
-    void ControlPosture(CBody& other);
+    void ControlPosture(CBody& other, const CRoom& room);
     /// Last posture phase: a turn toward the request or one footstep of the stepping foot.
-    void Gait(CBody& other, int feetDown, int forePointsDown);
+    void Gait(CBody& other, const CRoom& room, int feetDown, int forePointsDown);
 
     // --- Drawing and picking, outside the simulation (render/, input/) ---
     void DrawBoxes(int scheme, bool shadow) const;

@@ -141,11 +141,11 @@ void CGlRenderer::DrawShadows(const CBodyView& view) const {
         view.bodies[0].DrawBoxes(0, true);
         view.bodies[1].DrawBoxes(1, true);
     }
-    for (const CBox& obstacle : view.obstacles) obstacle.Draw(2, true);
+    for (const CBox& obstacle : view.room.obstacles) obstacle.Draw(2, true);
 }
 
 void CGlRenderer::DrawSolids(const CBodyView& view) const {
-    for (const CBox& obstacle : view.obstacles) obstacle.Draw(2, false);
+    for (const CBox& obstacle : view.room.obstacles) obstacle.Draw(2, false);
     view.bodies[0].DrawBoxes(0, false);
     view.bodies[1].DrawBoxes(1, false);
 }

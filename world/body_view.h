@@ -8,13 +8,17 @@
 #include <cstdint>
 
 #include "figure/body.h"
-#include "figure/box.h"
+#include "figure/room.h"
 #include "input/controller.h"
 #include "platform/platform.h"
 
-#include "world/world_globals.h"
-
 class IProfile;
+class CBodyView;
+
+/// The world drawn and edited last built; the one before it again once it is destroyed.
+extern CBodyView* currentView;
+/// Millisecond time of the last simulation update.
+extern std::uint32_t lastUpdateTick;
 
 /// A window pixel position.
 struct CPoint {
@@ -28,14 +32,6 @@ public:
     virtual ~IFrameRenderer() = default;
     virtual void RenderFrame(CBodyView& view) = 0;
 };
-
-/// An obstacle of the room: centre and half extents (margin 0.8 for all).
-struct CObstacleSpec {
-    CVector centre;
-    CVector halfExtents;
-};
-extern const CObstacleSpec kObstacles[kObstacleCount];
-constexpr float kObstacleMargin = 0.8f;
 
 class CBodyView {
 public:
@@ -60,7 +56,7 @@ public:
     int viewHeight = 0;
     void* glContext = nullptr;  ///< GL context handle, opaque here
     bool fastForward = true;    ///< two updates per tick
-    CBox obstacles[kObstacleCount];
+    CRoom room;                 ///< the obstacles both figures meet
     CController controllers[2];
 
     // Matrices of the last rendered frame, for picking (column-major, GL order).
@@ -102,5 +98,6 @@ public:
 
 private:
     platform::ISystem* system_;
+    CBodyView* previousView_;  ///< currentView before this one, restored when this one goes
     IFrameRenderer* renderer_ = nullptr;
 };

@@ -15,7 +15,6 @@ protected:
     void SetUp() override {
         dragActive = false;
         useGravity = true;
-        currentView = nullptr;
     }
     void TearDown() override {
         dragActive = false;
@@ -311,9 +310,10 @@ protected:
         control = body;
     }
     void StepBoth() {
-        body.Step(other, false);
-        control.Step(otherControl, false);
+        body.Step(other, room, false);
+        control.Step(otherControl, room, false);
     }
+    CRoom room;  // empty
     CBody control;
     CBody other;
     CBody otherControl;
@@ -375,8 +375,8 @@ protected:
     }
     void Update(int n) {
         for (int k = 0; k < n; ++k) {
-            world.bodies[0].Step(world.bodies[1], dragActive);
-            world.bodies[1].Step(world.bodies[0], dragActive);
+            world.bodies[0].Step(world.bodies[1], world.room, dragActive);
+            world.bodies[1].Step(world.bodies[0], world.room, dragActive);
         }
     }
 
@@ -389,7 +389,7 @@ TEST_F(WorldStepTest, StepMarksTheFigureIdleAndLeavesTheOtherAlone) {
     CBody& body = world.bodies[0];
     const CBody other = world.bodies[1];
     body.idle = 0;
-    body.Step(world.bodies[1], false);
+    body.Step(world.bodies[1], world.room, false);
     EXPECT_EQ(body.idle, 1);
     for (int i = 0; i < kPointCount; ++i) {
         SCOPED_TRACE(i);
