@@ -75,8 +75,8 @@ void FindSupport(CBody& body, const CRoom& room) {
 /// Paws and toes straightened, pinned or not.
 void StraightenLimbEnds(CBody& body) {
     body.SaveState();
-    StraightenForePaw(body, 11);
-    StraightenForePaw(body, 16);
+    StraightenForePaw(body, kLeftElbow);
+    StraightenForePaw(body, kRightElbow);
     CAxes leftShin;
     CAxes rightShin;
     body.LowerLimbFrame(leftShin, kLeftHip, true);
@@ -181,7 +181,7 @@ void CBody::ControlPosture(CBody& other, const CRoom& room) {
     const int feetDown = ((points[kLeftAnkle].grounded || points[kLeftToe].grounded) ? 1 : 0) +
                          ((points[kRightAnkle].grounded || points[kRightToe].grounded) ? 1 : 0);
     int forePointsDown = 0;
-    for (int i = 10; i < 20; ++i) {
+    for (int i = kLeftShoulder; i < kLeftHip; ++i) {  // the fore-limb slots
         if (points[i].used && points[i].grounded) ++forePointsDown;
     }
 

@@ -187,4 +187,4 @@ public:
 };
 
 /// True for the foot points 22, 23, 27 and 28.
-inline bool IsFootPoint(int i) { return i == 22 || i == 23 || i == 27 || i == 28; }
+inline bool IsFootPoint(int i) { return i == kLeftAnkle || i == kLeftToe || i == kRightAnkle || i == kRightToe; }

@@ -11,6 +11,8 @@ namespace {
 constexpr float kBoxMargin = 1.4f;
 
 constexpr int kPlacedBoxCount = 17;
+/// The hip box has a slot of its own; every other box shares the slot of the point it starts at.
+constexpr int kHipBox = 9;
 
 struct CBoxPlacement {
     int slot;
@@ -46,28 +48,28 @@ void CBody::PlaceBoxes() {
     auto P = [this](int i) -> const CVector& { return points[i].position; };
     auto dist = [this](int i, int j) { return (points[i].position - points[j].position).Length(); };
 
-    const CVector hm = Mid(P(20), P(25));
-    const CVector sp = (P(1) - P(0)).Normalized();
+    const CVector hm = Mid(P(kLeftHip), P(kRightHip));
+    const CVector sp = (P(kChest) - P(kPelvis)).Normalized();
 
     CBoxPlacement place[kPlacedBoxCount];
     int n = 0;
 
     {  // trunk
-        CVector a2 = (P(0) - P(1)).Normalized();
-        CVector s = (P(10) - P(15)).Normalized();
+        CVector a2 = (P(kPelvis) - P(kChest)).Normalized();
+        CVector s = (P(kLeftShoulder) - P(kRightShoulder)).Normalized();
         CVector a0 = (s - s.Dot(a2) * a2).Normalized();
-        place[n++] = {1, Frame(a0, a2.Cross(a0), a2), Mid(P(0), P(1))};
+        place[n++] = {kChest, Frame(a0, a2.Cross(a0), a2), Mid(P(kPelvis), P(kChest))};
     }
     {  // hips
-        CVector a0 = (P(20) - P(25)).Normalized();
-        CVector a2 = (hm - P(0)).Normalized();
-        place[n++] = {9, Frame(a0, a2.Cross(a0), a2), (P(0) + hm) / 2.0f};
+        CVector a0 = (P(kLeftHip) - P(kRightHip)).Normalized();
+        CVector a2 = (hm - P(kPelvis)).Normalized();
+        place[n++] = {kHipBox, Frame(a0, a2.Cross(a0), a2), (P(kPelvis) + hm) / 2.0f};
     }
     {  // neck
-        CVector a2 = (P(1) - P(2)).Normalized();
-        CVector s = (P(3) - Mid(P(1), P(2))).Normalized();
+        CVector a2 = (P(kChest) - P(kHead)).Normalized();
+        CVector s = (P(kSnout) - Mid(P(kChest), P(kHead))).Normalized();
         CVector a1 = s - s.Dot(a2) * a2;
-        place[n++] = {2, Frame(a1.Cross(a2), a1, a2), Mid(P(1), P(2))};
+        place[n++] = {kHead, Frame(a1.Cross(a2), a1, a2), Mid(P(kChest), P(kHead))};
     }
     // Collars: axis[0] toward the figure's left on both sides.
     auto collar = [&sp](const CVector& a0) {
@@ -76,32 +78,32 @@ void CBody::PlaceBoxes() {
         return Frame(a0, a2.Cross(a0), a2);
     };
     CAxes f;
-    place[n++] = {10, collar((P(10) - P(1)).Normalized()), Mid(P(1), P(10))};
-    UpperLimbFrame(f, 10, false);
-    place[n++] = {11, f, Mid(P(10), P(11))};
-    LowerLimbFrame(f, 10, false);
-    place[n++] = {12, f, Mid(P(11), P(12))};
-    LimbTipFrame(f, 10, 13, false);
-    place[n++] = {13, f, Mid(P(12), P(13))};
-    place[n++] = {15, collar((P(1) - P(15)).Normalized()), Mid(P(1), P(15))};
-    UpperLimbFrame(f, 15, false);
-    place[n++] = {16, f, Mid(P(15), P(16))};
-    LowerLimbFrame(f, 15, false);
-    place[n++] = {17, f, Mid(P(16), P(17))};
-    LimbTipFrame(f, 15, 18, false);
-    place[n++] = {18, f, Mid(P(17), P(18))};
-    UpperLimbFrame(f, 20, true);
-    place[n++] = {20, Turned(f), Mid(P(20), P(21))};
-    LowerLimbFrame(f, 20, true);
-    place[n++] = {21, Turned(f), Mid(P(21), P(22))};
-    LimbTipFrame(f, 20, 23, true);
-    place[n++] = {22, Turned(f), Mid(P(22), P(23))};
-    UpperLimbFrame(f, 25, true);
-    place[n++] = {25, Turned(f), Mid(P(25), P(26))};
-    LowerLimbFrame(f, 25, true);
-    place[n++] = {26, Turned(f), Mid(P(26), P(27))};
-    LimbTipFrame(f, 25, 28, true);
-    place[n++] = {27, Turned(f), Mid(P(27), P(28))};
+    place[n++] = {kLeftShoulder, collar((P(kLeftShoulder) - P(kChest)).Normalized()), Mid(P(kChest), P(kLeftShoulder))};
+    UpperLimbFrame(f, kLeftShoulder, false);
+    place[n++] = {kLeftElbow, f, Mid(P(kLeftShoulder), P(kLeftElbow))};
+    LowerLimbFrame(f, kLeftShoulder, false);
+    place[n++] = {kLeftWrist, f, Mid(P(kLeftElbow), P(kLeftWrist))};
+    LimbTipFrame(f, kLeftShoulder, kLeftForePaw, false);
+    place[n++] = {kLeftForePaw, f, Mid(P(kLeftWrist), P(kLeftForePaw))};
+    place[n++] = {kRightShoulder, collar((P(kChest) - P(kRightShoulder)).Normalized()), Mid(P(kChest), P(kRightShoulder))};
+    UpperLimbFrame(f, kRightShoulder, false);
+    place[n++] = {kRightElbow, f, Mid(P(kRightShoulder), P(kRightElbow))};
+    LowerLimbFrame(f, kRightShoulder, false);
+    place[n++] = {kRightWrist, f, Mid(P(kRightElbow), P(kRightWrist))};
+    LimbTipFrame(f, kRightShoulder, kRightForePaw, false);
+    place[n++] = {kRightForePaw, f, Mid(P(kRightWrist), P(kRightForePaw))};
+    UpperLimbFrame(f, kLeftHip, true);
+    place[n++] = {kLeftHip, Turned(f), Mid(P(kLeftHip), P(kLeftKnee))};
+    LowerLimbFrame(f, kLeftHip, true);
+    place[n++] = {kLeftKnee, Turned(f), Mid(P(kLeftKnee), P(kLeftAnkle))};
+    LimbTipFrame(f, kLeftHip, kLeftToe, true);
+    place[n++] = {kLeftAnkle, Turned(f), Mid(P(kLeftAnkle), P(kLeftToe))};
+    UpperLimbFrame(f, kRightHip, true);
+    place[n++] = {kRightHip, Turned(f), Mid(P(kRightHip), P(kRightKnee))};
+    LowerLimbFrame(f, kRightHip, true);
+    place[n++] = {kRightKnee, Turned(f), Mid(P(kRightKnee), P(kRightAnkle))};
+    LimbTipFrame(f, kRightHip, kRightToe, true);
+    place[n++] = {kRightAnkle, Turned(f), Mid(P(kRightAnkle), P(kRightToe))};
 
     bool framed[kPlacedBoxCount];
     for (int i = 0; i < kPlacedBoxCount; ++i) {
@@ -113,22 +115,22 @@ void CBody::PlaceBoxes() {
     }
 
     const float size[kPlacedBoxCount][3] = {
-        {0.7f, 0.7f, dist(0, 1) / 2.0f},    // trunk
-        {0.7f, 0.7f, (hm - P(0)).Length() / 2.0f},  // hips
-        {0.7f, 0.7f, dist(1, 2) / 2.0f},    // neck
+        {0.7f, 0.7f, dist(kPelvis, kChest) / 2.0f},    // trunk
+        {0.7f, 0.7f, (hm - P(kPelvis)).Length() / 2.0f},  // hips
+        {0.7f, 0.7f, dist(kChest, kHead) / 2.0f},    // neck
         {0.7f, 0.7f, 0.7f},                 // left collar
-        {0.6f, 0.6f, dist(10, 11) / 2.0f},  // left upper arm
-        {0.6f, 0.6f, dist(11, 12) / 2.0f},  // left forearm
+        {0.6f, 0.6f, dist(kLeftShoulder, kLeftElbow) / 2.0f},  // left upper arm
+        {0.6f, 0.6f, dist(kLeftElbow, kLeftWrist) / 2.0f},  // left forearm
         {0.2f, 0.5f, 0.5f},                 // left fore paw
         {0.7f, 0.7f, 0.7f},                 // right collar
-        {0.6f, 0.6f, dist(15, 16) / 2.0f},  // right upper arm
-        {0.6f, 0.6f, dist(16, 17) / 2.0f},  // right forearm
+        {0.6f, 0.6f, dist(kRightShoulder, kRightElbow) / 2.0f},  // right upper arm
+        {0.6f, 0.6f, dist(kRightElbow, kRightWrist) / 2.0f},  // right forearm
         {0.2f, 0.5f, 0.5f},                 // right fore paw
-        {0.7f, 0.7f, dist(20, 21) / 2.0f},  // left thigh
-        {0.7f, 0.7f, dist(21, 22) / 2.0f},  // left shin
+        {0.7f, 0.7f, dist(kLeftHip, kLeftKnee) / 2.0f},  // left thigh
+        {0.7f, 0.7f, dist(kLeftKnee, kLeftAnkle) / 2.0f},  // left shin
         {0.7f, 0.2f, 1.0f},                 // left hind foot
-        {0.7f, 0.7f, dist(25, 26) / 2.0f},  // right thigh
-        {0.7f, 0.7f, dist(26, 27) / 2.0f},  // right shin
+        {0.7f, 0.7f, dist(kRightHip, kRightKnee) / 2.0f},  // right thigh
+        {0.7f, 0.7f, dist(kRightKnee, kRightAnkle) / 2.0f},  // right shin
         {0.7f, 0.2f, 1.0f},                 // right hind foot
     };
     for (int i = 0; i < kPlacedBoxCount; ++i) {

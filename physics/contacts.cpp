@@ -8,15 +8,17 @@ constexpr float kRestingSpeed = 0.01f;
 /// Samples per limb link, at n/8 of the way for n = 1..7.
 constexpr int kSegmentDivisions = 8;
 
+bool IsLeftHand(int i) { return i == kLeftWrist || i == kLeftForePaw; }
+bool IsRightHand(int i) { return i == kRightWrist || i == kRightForePaw; }
+
 /// The other figure's holding wrist and paw do not push the figure they hold.
 bool IsHoldingBox(const CBody& other, int j) {
-    return (other.leftGrabLatched && (j == 12 || j == 13)) ||
-           (other.rightGrabLatched && (j == 17 || j == 18));
+    return (other.leftGrabLatched && IsLeftHand(j)) || (other.rightGrabLatched && IsRightHand(j));
 }
 
 bool IsHeldLink(const CBody& other, int a, int b) {
-    return (other.leftGrabLatched && (a == 12 || a == 13 || b == 12 || b == 13)) ||
-           (other.rightGrabLatched && (a == 17 || a == 18 || b == 17 || b == 18));
+    return (other.leftGrabLatched && (IsLeftHand(a) || IsLeftHand(b))) ||
+           (other.rightGrabLatched && (IsRightHand(a) || IsRightHand(b)));
 }
 
 }  // namespace

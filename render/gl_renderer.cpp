@@ -7,12 +7,11 @@
 
 #include <cmath>
 
+#include "figure/room.h"
 #include "platform/sdl_app.h"
 #include "render/frame_rate.h"
 
 namespace {
-
-constexpr float kFloorZ = 16.0f;  // eye z below this is above the floor (z grows downward)
 
 const GLfloat kSpecular[] = {0.5f, 0.5f, 0.5f, 1.0f};
 const GLfloat kEmission[] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -65,7 +64,7 @@ void CGlRenderer::RenderFrame(CBodyView& view) {
     StoreMatrices(view);
     SetUpLighting();
 
-    const bool eyeAboveFloor = view.cameraEye.z < kFloorZ;
+    const bool eyeAboveFloor = view.cameraEye.z < kFloorPlaneZ;  // z grows downward
     if (eyeAboveFloor) DrawShadows(view);
     // Where a shadow wrote depth this floor fails the test and the half-bright one shows.
     if (eyeAboveFloor) view.DrawFloor(1.0f);
