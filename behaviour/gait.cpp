@@ -80,7 +80,7 @@ void TakeFootstep(CBody& body, const CRoom& room, const CVector& ahead) {
 
 }  // namespace
 
-void CBody::Gait(CBody& other, const CRoom& room, int feetDown, int forePointsDown) {
+void CBody::Gait(const CBody& other, const CRoom& room, int feetDown, int forePointsDown) {
     // Hip axis, and a quarter turn of it in the ground plane toward the front.
     const CVector hipLine = points[kRightHip].position - points[kLeftHip].position;
     const bool haveHips = hipLine.IsNormalizable();

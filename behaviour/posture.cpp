@@ -176,7 +176,7 @@ void CentreChest(CBody& body) {
 
 }  // namespace
 
-void CBody::ControlPosture(CBody& other, const CRoom& room) {
+void CBody::ControlPosture(const CBody& other, const CRoom& room) {
     // Census first: the phases below move the points the flags belong to.
     const int feetDown = ((points[kLeftAnkle].grounded || points[kLeftToe].grounded) ? 1 : 0) +
                          ((points[kRightAnkle].grounded || points[kRightToe].grounded) ? 1 : 0);

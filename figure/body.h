@@ -79,7 +79,6 @@ public:
 
     /// 35 default boxes, then Reset.
     CBody();
-    virtual ~CBody() = default;
     CBody(const CBody&) = default;
     CBody& operator=(const CBody&) = default;
 
@@ -109,19 +108,19 @@ public:
 
     // --- Step driver and integration (physics/step.cpp) ---
     /// One update of this figure against the other figure and the room. Never allocates.
-    void Step(CBody& other, const CRoom& room, bool dragging);
+    void Step(const CBody& other, const CRoom& room);
     /// Start of an update: move by velocity, clear contact flags, clamp at the floor.
     void Integrate();
     /// End of an update: hold pinned points, friction, velocities, damping, gravity, room clamp.
-    void FinishStep(bool dragging);
+    void FinishStep();
     /// savedPosition := position for every used point.
     void SaveState();
     /// Removes the mean displacement since SaveState from every movable point.
     void CancelDrift(bool excludeFeet);
 
     // --- Links and distance damping (physics/links.cpp) ---
-    /// One pass over the 29 links, restoring rest lengths.
-    void SolveLinks(bool dragging);
+    /// One pass over the 29 links, restoring rest lengths; a pinned end stays.
+    void SolveLinks();
     /// Pulls every ordered pair of used points toward its smoothed distance.
     void DampPairDistances();
 
@@ -176,9 +175,9 @@ public:
 
     // --- Posture controller and gait (behaviour/posture.cpp, gait.cpp) ---
     /// Keeps the figure on its feet and turns the move request into steps; once per update.
-    void ControlPosture(CBody& other, const CRoom& room);
+    void ControlPosture(const CBody& other, const CRoom& room);
     /// Last posture phase: a turn toward the request or one footstep of the stepping foot.
-    void Gait(CBody& other, const CRoom& room, int feetDown, int forePointsDown);
+    void Gait(const CBody& other, const CRoom& room, int feetDown, int forePointsDown);
 
     // --- Drawing and picking, outside the simulation (render/, input/) ---
     void DrawBoxes(int scheme, bool shadow) const;

@@ -20,11 +20,12 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 
 }  // namespace
 
-void CBody::Step(CBody& other, const CRoom& room, bool dragging) {
+void CBody::Step(const CBody& other, const CRoom& room) {
+    // Whether a selected point is held comes from dragActive alone, through IsPinned.
     Integrate();
     const bool held = other.leftGrabLatched || other.rightGrabLatched;
     for (int i = 0; i < kSolverIterations; ++i) {
-        SolveLinks(dragging);
+        SolveLinks();
         // Contacts after links, so a foot pulled into the floor or a box ends outside it.
         CollidePoints(&other, room);
         // While the other figure holds this one, its boxes and limbs are checked every time.
@@ -36,7 +37,7 @@ void CBody::Step(CBody& other, const CRoom& room, bool dragging) {
         ShapeSkeleton();
         CancelDrift(false);
     }
-    FinishStep(dragging);
+    FinishStep();
     ControlPosture(other, room);
     // The boxes follow the final points, for drawing and for the other figure's step.
     PlaceBoxes();
@@ -60,11 +61,11 @@ void CBody::Integrate() {
     }
 }
 
-void CBody::FinishStep(bool dragging) {
+void CBody::FinishStep() {
     for (int i = 0; i < kPointCount; ++i) {
         CBodyPoint& p = points[i];
         if (!p.used) continue;
-        if ((p.selected && dragging) || p.locked) p.position = p.prevPosition;
+        if (p.IsPinned()) p.position = p.prevPosition;
         if (p.grounded || p.touching) {
             const CVector d = p.position - p.prevPosition;
             const float f = IsFootPoint(i) ? kFootVerticalFriction : kVerticalFriction;

@@ -30,8 +30,9 @@ protected:
 
     /// Integration and the end of an update, without the solver iterations between them.
     void BareUpdate(bool dragging = false) {
+        dragActive = dragging;
         body.Integrate();
-        body.FinishStep(dragging);
+        body.FinishStep();
     }
 
     CBody body;
@@ -131,7 +132,7 @@ TEST_F(StepTest, FrictionKeepsPartOfAContactPointsDisplacement) {
         p.position = start + move;
         p.grounded = c.grounded;
         p.touching = c.touching;
-        b.FinishStep(false);
+        b.FinishStep();
         EXPECT_NEAR(p.velocity.x, c.keptHorizontal * move.x, 1e-5f);
         EXPECT_NEAR(p.velocity.y, c.keptHorizontal * move.y, 1e-5f);
         EXPECT_NEAR(p.velocity.z, c.keptVertical * move.z, 1e-5f);
@@ -161,7 +162,7 @@ TEST_F(StepTest, AbruptVelocityChangesAreDamped) {
         p.prevPosition = {0, 0, 0};
         p.position = {c.moved, 0, 0};
         p.prevVelocity = {c.previous, 0, 0};
-        b.FinishStep(false);
+        b.FinishStep();
         EXPECT_FLOAT_EQ(p.velocity.x, c.expected);
         EXPECT_EQ(p.prevVelocity, p.velocity);
     }
@@ -187,7 +188,7 @@ TEST_F(StepTest, RoomClampTurnsIntoVelocityAwayFromTheWall) {
         SCOPED_TRACE(c.end.x + 10 * c.end.y + 100 * c.end.z);
         body = CBody();
         PlaceAtRest(1, c.end);
-        body.FinishStep(false);
+        body.FinishStep();
         EXPECT_EQ(body.points[1].position, c.clamped);
         EXPECT_EQ(body.points[1].prevPosition, c.end) << "the clamp acts after prevPosition";
         BareUpdate();
@@ -205,7 +206,7 @@ TEST_F(StepTest, LockedPointStaysAndGetsNoGravity) {
     for (int n = 0; n < 5; ++n) {
         body.Integrate();
         p.position += CVector(1, 1, 1);  // whatever the solver does in between
-        body.FinishStep(false);
+        body.FinishStep();
         EXPECT_EQ(p.position, held);
         EXPECT_EQ(p.velocity, CVector(0, 0, 0));
     }
@@ -310,8 +311,8 @@ protected:
         control = body;
     }
     void StepBoth() {
-        body.Step(other, room, false);
-        control.Step(otherControl, room, false);
+        body.Step(other, room);
+        control.Step(otherControl, room);
     }
     CRoom room;  // empty
     CBody control;
@@ -375,8 +376,8 @@ protected:
     }
     void Update(int n) {
         for (int k = 0; k < n; ++k) {
-            world.bodies[0].Step(world.bodies[1], world.room, dragActive);
-            world.bodies[1].Step(world.bodies[0], world.room, dragActive);
+            world.bodies[0].Step(world.bodies[1], world.room);
+            world.bodies[1].Step(world.bodies[0], world.room);
         }
     }
 
@@ -389,7 +390,7 @@ TEST_F(WorldStepTest, StepMarksTheFigureIdleAndLeavesTheOtherAlone) {
     CBody& body = world.bodies[0];
     const CBody other = world.bodies[1];
     body.idle = 0;
-    body.Step(world.bodies[1], world.room, false);
+    body.Step(world.bodies[1], world.room);
     EXPECT_EQ(body.idle, 1);
     for (int i = 0; i < kPointCount; ++i) {
         SCOPED_TRACE(i);
