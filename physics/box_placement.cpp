@@ -14,10 +14,12 @@ constexpr int kPlacedBoxCount = 17;
 /// The hip box has a slot of its own; every other box shares the slot of the point it starts at.
 constexpr int kHipBox = 9;
 
+/// One box: where it goes, how it is turned and how large it is drawn.
 struct CBoxPlacement {
     int slot;
     CAxes frame;
     CVector centre;
+    CVector halfSize;
 };
 
 CVector Mid(const CVector& a, const CVector& b) { return (a + b) / 2.0f; }
@@ -37,104 +39,102 @@ CAxes Turned(CAxes f) {
     return f;
 }
 
+/// Along the spine toward the pelvis, axis[0] toward the left shoulder.
+CAxes TrunkFrame(const CVector& pelvis, const CVector& chest, const CVector& left, const CVector& right) {
+    CVector a2 = (pelvis - chest).Normalized();
+    CVector s = (left - right).Normalized();
+    CVector a0 = (s - s.Dot(a2) * a2).Normalized();
+    return Frame(a0, a2.Cross(a0), a2);
+}
+
+/// From the pelvis toward the middle of the hips, axis[0] toward the left hip.
+CAxes HipsFrame(const CVector& pelvis, const CVector& leftHip, const CVector& rightHip, const CVector& midHip) {
+    CVector a0 = (leftHip - rightHip).Normalized();
+    CVector a2 = (midHip - pelvis).Normalized();
+    return Frame(a0, a2.Cross(a0), a2);
+}
+
+/// From the head toward the chest, axis[1] toward the snout.
+CAxes NeckFrame(const CVector& chest, const CVector& head, const CVector& snout) {
+    CVector a2 = (chest - head).Normalized();
+    CVector s = (snout - Mid(chest, head)).Normalized();
+    CVector a1 = s - s.Dot(a2) * a2;
+    return Frame(a1.Cross(a2), a1, a2);
+}
+
+/// Collars: axis[0] toward the figure's left on both sides, axis[2] down the spine.
+CAxes CollarFrame(const CVector& spine, const CVector& a0) {
+    CVector down = -spine;
+    CVector a2 = down - down.Dot(a0) * a0;
+    return Frame(a0, a2.Cross(a0), a2);
+}
+
 bool IsFiniteBox(const CBox& box) {
     return box.axes.axis[0].IsFinite() && box.axes.axis[1].IsFinite() &&
            box.axes.axis[2].IsFinite() && box.origin.IsFinite();
+}
+
+/// Frames and sizes the box, unless the frame came out non-finite: then the box stays as it was.
+void Place(CBox& box, const CBoxPlacement& row) {
+    const CBox previous = box;
+    box.SetFrame(row.frame, row.centre);
+    if (!IsFiniteBox(box)) {
+        box = previous;
+        return;
+    }
+    box.SetSize(row.halfSize.x, row.halfSize.y, row.halfSize.z, kBoxMargin);
 }
 
 }  // namespace
 
 void CBody::PlaceBoxes() {
     auto P = [this](int i) -> const CVector& { return points[i].position; };
-    auto dist = [this](int i, int j) { return (points[i].position - points[j].position).Length(); };
+    auto half = [this](int i, int j) { return (points[i].position - points[j].position).Length() / 2.0f; };
 
     const CVector hm = Mid(P(kLeftHip), P(kRightHip));
     const CVector sp = (P(kChest) - P(kPelvis)).Normalized();
 
-    CBoxPlacement place[kPlacedBoxCount];
-    int n = 0;
+    CAxes leftUpperArm, leftForearm, leftForePaw, rightUpperArm, rightForearm, rightForePaw;
+    UpperLimbFrame(leftUpperArm, kLeftShoulder, false);
+    LowerLimbFrame(leftForearm, kLeftShoulder, false);
+    LimbTipFrame(leftForePaw, kLeftShoulder, kLeftForePaw, false);
+    UpperLimbFrame(rightUpperArm, kRightShoulder, false);
+    LowerLimbFrame(rightForearm, kRightShoulder, false);
+    LimbTipFrame(rightForePaw, kRightShoulder, kRightForePaw, false);
+    CAxes leftThigh, leftShin, leftFoot, rightThigh, rightShin, rightFoot;
+    UpperLimbFrame(leftThigh, kLeftHip, true);
+    LowerLimbFrame(leftShin, kLeftHip, true);
+    LimbTipFrame(leftFoot, kLeftHip, kLeftToe, true);
+    UpperLimbFrame(rightThigh, kRightHip, true);
+    LowerLimbFrame(rightShin, kRightHip, true);
+    LimbTipFrame(rightFoot, kRightHip, kRightToe, true);
 
-    {  // trunk
-        CVector a2 = (P(kPelvis) - P(kChest)).Normalized();
-        CVector s = (P(kLeftShoulder) - P(kRightShoulder)).Normalized();
-        CVector a0 = (s - s.Dot(a2) * a2).Normalized();
-        place[n++] = {kChest, Frame(a0, a2.Cross(a0), a2), Mid(P(kPelvis), P(kChest))};
-    }
-    {  // hips
-        CVector a0 = (P(kLeftHip) - P(kRightHip)).Normalized();
-        CVector a2 = (hm - P(kPelvis)).Normalized();
-        place[n++] = {kHipBox, Frame(a0, a2.Cross(a0), a2), (P(kPelvis) + hm) / 2.0f};
-    }
-    {  // neck
-        CVector a2 = (P(kChest) - P(kHead)).Normalized();
-        CVector s = (P(kSnout) - Mid(P(kChest), P(kHead))).Normalized();
-        CVector a1 = s - s.Dot(a2) * a2;
-        place[n++] = {kHead, Frame(a1.Cross(a2), a1, a2), Mid(P(kChest), P(kHead))};
-    }
-    // Collars: axis[0] toward the figure's left on both sides.
-    auto collar = [&sp](const CVector& a0) {
-        CVector down = -sp;
-        CVector a2 = down - down.Dot(a0) * a0;
-        return Frame(a0, a2.Cross(a0), a2);
+    const CBoxPlacement place[kPlacedBoxCount] = {
+        // slot, frame, centre, half-sizes
+        {kChest, TrunkFrame(P(kPelvis), P(kChest), P(kLeftShoulder), P(kRightShoulder)),
+         Mid(P(kPelvis), P(kChest)), {0.7f, 0.7f, half(kPelvis, kChest)}},
+        {kHipBox, HipsFrame(P(kPelvis), P(kLeftHip), P(kRightHip), hm),
+         (P(kPelvis) + hm) / 2.0f, {0.7f, 0.7f, (hm - P(kPelvis)).Length() / 2.0f}},
+        {kHead, NeckFrame(P(kChest), P(kHead), P(kSnout)),
+         Mid(P(kChest), P(kHead)), {0.7f, 0.7f, half(kChest, kHead)}},
+        {kLeftShoulder, CollarFrame(sp, (P(kLeftShoulder) - P(kChest)).Normalized()),
+         Mid(P(kChest), P(kLeftShoulder)), {0.7f, 0.7f, 0.7f}},
+        {kLeftElbow, leftUpperArm, Mid(P(kLeftShoulder), P(kLeftElbow)), {0.6f, 0.6f, half(kLeftShoulder, kLeftElbow)}},
+        {kLeftWrist, leftForearm, Mid(P(kLeftElbow), P(kLeftWrist)), {0.6f, 0.6f, half(kLeftElbow, kLeftWrist)}},
+        {kLeftForePaw, leftForePaw, Mid(P(kLeftWrist), P(kLeftForePaw)), {0.2f, 0.5f, 0.5f}},
+        {kRightShoulder, CollarFrame(sp, (P(kChest) - P(kRightShoulder)).Normalized()),
+         Mid(P(kChest), P(kRightShoulder)), {0.7f, 0.7f, 0.7f}},
+        {kRightElbow, rightUpperArm, Mid(P(kRightShoulder), P(kRightElbow)),
+         {0.6f, 0.6f, half(kRightShoulder, kRightElbow)}},
+        {kRightWrist, rightForearm, Mid(P(kRightElbow), P(kRightWrist)), {0.6f, 0.6f, half(kRightElbow, kRightWrist)}},
+        {kRightForePaw, rightForePaw, Mid(P(kRightWrist), P(kRightForePaw)), {0.2f, 0.5f, 0.5f}},
+        {kLeftHip, Turned(leftThigh), Mid(P(kLeftHip), P(kLeftKnee)), {0.7f, 0.7f, half(kLeftHip, kLeftKnee)}},
+        {kLeftKnee, Turned(leftShin), Mid(P(kLeftKnee), P(kLeftAnkle)), {0.7f, 0.7f, half(kLeftKnee, kLeftAnkle)}},
+        {kLeftAnkle, Turned(leftFoot), Mid(P(kLeftAnkle), P(kLeftToe)), {0.7f, 0.2f, 1.0f}},
+        {kRightHip, Turned(rightThigh), Mid(P(kRightHip), P(kRightKnee)), {0.7f, 0.7f, half(kRightHip, kRightKnee)}},
+        {kRightKnee, Turned(rightShin), Mid(P(kRightKnee), P(kRightAnkle)),
+         {0.7f, 0.7f, half(kRightKnee, kRightAnkle)}},
+        {kRightAnkle, Turned(rightFoot), Mid(P(kRightAnkle), P(kRightToe)), {0.7f, 0.2f, 1.0f}},
     };
-    CAxes f;
-    place[n++] = {kLeftShoulder, collar((P(kLeftShoulder) - P(kChest)).Normalized()), Mid(P(kChest), P(kLeftShoulder))};
-    UpperLimbFrame(f, kLeftShoulder, false);
-    place[n++] = {kLeftElbow, f, Mid(P(kLeftShoulder), P(kLeftElbow))};
-    LowerLimbFrame(f, kLeftShoulder, false);
-    place[n++] = {kLeftWrist, f, Mid(P(kLeftElbow), P(kLeftWrist))};
-    LimbTipFrame(f, kLeftShoulder, kLeftForePaw, false);
-    place[n++] = {kLeftForePaw, f, Mid(P(kLeftWrist), P(kLeftForePaw))};
-    place[n++] = {kRightShoulder, collar((P(kChest) - P(kRightShoulder)).Normalized()), Mid(P(kChest), P(kRightShoulder))};
-    UpperLimbFrame(f, kRightShoulder, false);
-    place[n++] = {kRightElbow, f, Mid(P(kRightShoulder), P(kRightElbow))};
-    LowerLimbFrame(f, kRightShoulder, false);
-    place[n++] = {kRightWrist, f, Mid(P(kRightElbow), P(kRightWrist))};
-    LimbTipFrame(f, kRightShoulder, kRightForePaw, false);
-    place[n++] = {kRightForePaw, f, Mid(P(kRightWrist), P(kRightForePaw))};
-    UpperLimbFrame(f, kLeftHip, true);
-    place[n++] = {kLeftHip, Turned(f), Mid(P(kLeftHip), P(kLeftKnee))};
-    LowerLimbFrame(f, kLeftHip, true);
-    place[n++] = {kLeftKnee, Turned(f), Mid(P(kLeftKnee), P(kLeftAnkle))};
-    LimbTipFrame(f, kLeftHip, kLeftToe, true);
-    place[n++] = {kLeftAnkle, Turned(f), Mid(P(kLeftAnkle), P(kLeftToe))};
-    UpperLimbFrame(f, kRightHip, true);
-    place[n++] = {kRightHip, Turned(f), Mid(P(kRightHip), P(kRightKnee))};
-    LowerLimbFrame(f, kRightHip, true);
-    place[n++] = {kRightKnee, Turned(f), Mid(P(kRightKnee), P(kRightAnkle))};
-    LimbTipFrame(f, kRightHip, kRightToe, true);
-    place[n++] = {kRightAnkle, Turned(f), Mid(P(kRightAnkle), P(kRightToe))};
-
-    bool framed[kPlacedBoxCount];
-    for (int i = 0; i < kPlacedBoxCount; ++i) {
-        CBox& box = boxes[place[i].slot];
-        const CBox previous = box;
-        box.SetFrame(place[i].frame, place[i].centre);
-        framed[i] = IsFiniteBox(box);
-        if (!framed[i]) box = previous;
-    }
-
-    const float size[kPlacedBoxCount][3] = {
-        {0.7f, 0.7f, dist(kPelvis, kChest) / 2.0f},    // trunk
-        {0.7f, 0.7f, (hm - P(kPelvis)).Length() / 2.0f},  // hips
-        {0.7f, 0.7f, dist(kChest, kHead) / 2.0f},    // neck
-        {0.7f, 0.7f, 0.7f},                 // left collar
-        {0.6f, 0.6f, dist(kLeftShoulder, kLeftElbow) / 2.0f},  // left upper arm
-        {0.6f, 0.6f, dist(kLeftElbow, kLeftWrist) / 2.0f},  // left forearm
-        {0.2f, 0.5f, 0.5f},                 // left fore paw
-        {0.7f, 0.7f, 0.7f},                 // right collar
-        {0.6f, 0.6f, dist(kRightShoulder, kRightElbow) / 2.0f},  // right upper arm
-        {0.6f, 0.6f, dist(kRightElbow, kRightWrist) / 2.0f},  // right forearm
-        {0.2f, 0.5f, 0.5f},                 // right fore paw
-        {0.7f, 0.7f, dist(kLeftHip, kLeftKnee) / 2.0f},  // left thigh
-        {0.7f, 0.7f, dist(kLeftKnee, kLeftAnkle) / 2.0f},  // left shin
-        {0.7f, 0.2f, 1.0f},                 // left hind foot
-        {0.7f, 0.7f, dist(kRightHip, kRightKnee) / 2.0f},  // right thigh
-        {0.7f, 0.7f, dist(kRightKnee, kRightAnkle) / 2.0f},  // right shin
-        {0.7f, 0.2f, 1.0f},                 // right hind foot
-    };
-    for (int i = 0; i < kPlacedBoxCount; ++i) {
-        if (!framed[i]) continue;
-        boxes[place[i].slot].SetSize(size[i][0], size[i][1], size[i][2], kBoxMargin);
-    }
+    for (const CBoxPlacement& row : place) Place(boxes[row.slot], row);
 }
