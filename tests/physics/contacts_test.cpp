@@ -39,6 +39,7 @@ TEST_F(ContactsTest, OnlyPointsAtRestMeetTheOtherFigure) {
         {{0, 0, 0}, true},
         {{0.005f, 0, 0}, true},
         {{0, 0.0099f, 0}, true},
+        {{0.01f, 0, 0}, false},  // exactly the resting speed already counts as moving
         {{0.02f, 0, 0}, false},  // moving: left to the limb sampling
         {{0, 0, -0.5f}, false},
     };

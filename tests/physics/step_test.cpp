@@ -151,6 +151,7 @@ TEST_F(StepTest, AbruptVelocityChangesAreDamped) {
     const Case cases[] = {
         {0.0f, 0.6f, 0.48f},   // change 0.6 > 0.5: scaled to 80 %
         {0.0f, 0.5f, 0.5f},    // exactly at the threshold: kept
+        {0.0f, 0.501f, 0.8f * 0.501f},  // just above it: damped
         {0.3f, 0.9f, 0.72f},
         {0.9f, 0.9f, 0.9f},    // fast but steady
         {0.6f, -0.3f, -0.24f},  // reversal
@@ -344,6 +345,58 @@ TEST_F(StepPassesTest, LimbLyingInTheOtherFiguresBoxIsLifted) {
     for (int i : {10, 11}) {
         SCOPED_TRACE(i);
         EXPECT_LT(body.points[i].position.z, control.points[i].position.z - 0.05f) << "up is -z";
+    }
+}
+
+/// One update pass by pass, the limbs sampled on the iterations i with i % period == phase.
+void StepOnSchedule(CBody& body, const CBody& other, const CRoom& room, int period, int phase) {
+    body.Integrate();
+    for (int i = 0; i < 100; ++i) {
+        body.SolveLinks();
+        body.CollidePoints(&other, room);
+        if (i % period == phase) {
+            body.PlaceBoxes();
+            body.CollideLimbs(&other, room);
+        }
+        body.SaveState();
+        body.ShapeSkeleton();
+        body.CancelDrift(false);
+    }
+    body.FinishStep();
+    body.ControlPosture(other, room);
+    body.PlaceBoxes();
+    body.idle = 1;
+}
+
+TEST_F(StepPassesTest, LimbsAreSampledOnEveryFifthIterationEndingWithTheLast) {
+    // The box under the left upper fore limb of the test above: every sampling moves the limb.
+    const CVector mid = (body.points[10].position + body.points[11].position) * 0.5f;
+    other.boxes[0].SetFrame(CAxes(), mid + CVector(0, 0, 0.25f));
+    other.boxes[0].SetSize(0.3f, 0.3f, 0.3f, 0.1f);
+    struct Case {
+        const char* schedule;
+        int period;
+        int phase;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"iterations 4, 9, ..., 99", 5, 4, true},
+        {"iterations 0, 5, ..., 95", 5, 0, false},
+        {"every fourth", 4, 3, false},
+        {"every sixth", 6, 5, false},
+        {"every iteration", 1, 0, false},
+    };
+    CBody stepped = body;
+    stepped.Step(other, room);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.schedule);
+        CBody scheduled = body;
+        StepOnSchedule(scheduled, other, room, c.period, c.phase);
+        bool same = true;
+        for (int i = 0; i < kPointCount; ++i) {
+            same = same && scheduled.points[i].position == stepped.points[i].position;
+        }
+        EXPECT_EQ(same, c.matches);
     }
 }
 
