@@ -11,7 +11,7 @@ float stepTimer = 0;
 std::uint32_t lastUpdateTick = 0;
 
 CBodyView::CBodyView(platform::ISystem& system, const IProfile& profile)
-    : controllers{CController(system), CController(system)}, system_(&system), previousView_(currentView) {
+    : controllers{CController(system), CController(system)}, system_(&system) {
     clientDC = nullptr;
     glContext = nullptr;
     cameraPitchRate = 0;
@@ -46,6 +46,9 @@ CBodyView::CBodyView(platform::ISystem& system, const IProfile& profile)
 
     room.Furnish();
 
+    // The living views form a chain, newest last; currentView is the newest.
+    previousView_ = currentView;
+    if (previousView_) previousView_->nextView_ = this;
     currentView = this;
 
     controllers[0].Open(1);
@@ -53,7 +56,9 @@ CBodyView::CBodyView(platform::ISystem& system, const IProfile& profile)
 }
 
 CBodyView::~CBodyView() {
-    // A later world going away leaves the earlier one current, not none.
+    // Leaves the chain in any order; the newest view still living stays current.
+    if (previousView_) previousView_->nextView_ = nextView_;
+    if (nextView_) nextView_->previousView_ = previousView_;
     if (currentView == this) currentView = previousView_;
 }
 

@@ -15,7 +15,7 @@
 class IProfile;
 class CBodyView;
 
-/// The world drawn and edited last built; the one before it again once it is destroyed.
+/// The newest living world; null while there is none.
 extern CBodyView* currentView;
 /// Millisecond time of the last simulation update.
 extern std::uint32_t lastUpdateTick;
@@ -98,6 +98,7 @@ public:
 
 private:
     platform::ISystem* system_;
-    CBodyView* previousView_;  ///< currentView before this one, restored when this one goes
+    CBodyView* previousView_ = nullptr;  ///< the living view built before this one
+    CBodyView* nextView_ = nullptr;      ///< the living view built after this one
     IFrameRenderer* renderer_ = nullptr;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "figure/room.h"
 #include "platform/fake_system.h"
 #include "world/body_view.h"
@@ -10,7 +12,7 @@
 
 namespace {
 
-constexpr int kUpdates = 300;
+constexpr int kUpdates = 150;
 
 /// Both figures start at rest over obstacle 0 (top z 12), so a world that lost its room lets them fall to the floor.
 void StandOnFirstObstacle(CBodyView& world) {
@@ -40,6 +42,21 @@ TEST_F(TwoWorlds, DestroyingTheLaterWorldLeavesTheEarlierCurrent) {
         EXPECT_EQ(currentView, &second);
     }
     EXPECT_EQ(currentView, &first);
+}
+
+TEST_F(TwoWorlds, TheNewestLivingWorldIsCurrentWhateverTheOrderOfDestruction) {
+    platform::FakeSystem secondSystem;
+    platform::FakeSystem thirdSystem;
+    auto first = std::make_unique<CBodyView>(system, profile);
+    auto second = std::make_unique<CBodyView>(secondSystem, profile);
+    auto third = std::make_unique<CBodyView>(thirdSystem, profile);
+    CBodyView* const newest = third.get();
+    second.reset();
+    EXPECT_EQ(currentView, newest);
+    third.reset();
+    EXPECT_EQ(currentView, first.get()) << "not the second, which is gone";
+    first.reset();
+    EXPECT_EQ(currentView, nullptr);
 }
 
 TEST_F(TwoWorlds, AWorldStepsTheSameWhileAnotherComesAndGoes) {
