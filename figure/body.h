@@ -74,8 +74,8 @@ public:
     CVector supportPoint;           ///< surface point under the centroid, the gait's anchor
     std::int32_t leftKickCount = 0;
     std::int32_t rightKickCount = 0;
-    std::uint8_t leftGrabLatched = 0;   ///< own left wrist 12 welded to the other's right wrist 17
-    std::uint8_t rightGrabLatched = 0;  ///< own right wrist 17 welded to the other's left wrist 12
+    std::uint8_t leftGrabLatched = 0;   ///< own left wrist welded to the other's right wrist
+    std::uint8_t rightGrabLatched = 0;  ///< own right wrist welded to the other's left wrist
 
     /// 35 default boxes, then Reset.
     CBody();
@@ -185,5 +185,5 @@ public:
     bool IsInsideRect(int k, const CBodyView& view, int left, int top, int right, int bottom) const;
 };
 
-/// True for the foot points 22, 23, 27 and 28.
+/// True for the hind-foot points: both ankles and both toes.
 inline bool IsFootPoint(int i) { return i == kLeftAnkle || i == kLeftToe || i == kRightAnkle || i == kRightToe; }
