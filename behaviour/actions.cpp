@@ -32,9 +32,9 @@ bool LateralAxis(const CBody& body, CVector& a) {
     return true;
 }
 
-/// True when some point 0..29 stands on or touches something, so a move has purchase.
+/// True when some point of the figure stands on or touches something, so a move has purchase.
 bool HasSupport(const CBody& body) {
-    for (int i = 0; i < 30; ++i) {
+    for (int i = kPelvis; i <= kRightToe; ++i) {
         const CBodyPoint& p = body.points[i];
         if (p.used && (p.grounded || p.touching)) return true;
     }
@@ -68,7 +68,7 @@ void CBody::Move(const CVector& dir) {
     } else {
         // Only the upper body is pushed; the legs follow through the links.
         const CVector push = dir * 0.3f - meanVel;
-        for (int i = 0; i < 20; ++i) {
+        for (int i = kPelvis; i < kLeftHip; ++i) {  // every slot before the hind limbs
             CBodyPoint& p = points[i];
             if (!p.used || p.IsPinned()) continue;
             const float k = p.grounded ? 0.8f : 0.1f;
@@ -94,7 +94,7 @@ void CBody::Turn(float amount) {
 
 void CBody::Kick(bool left) {
     std::int32_t& count = left ? leftKickCount : rightKickCount;
-    const int knee = left ? 21 : 26;
+    const int knee = left ? kLeftKnee : kRightKnee;
     const int ankle = knee + 1;
     const int toe = knee + 2;
 

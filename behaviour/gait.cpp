@@ -3,28 +3,21 @@
 // moves the stepping foot half a unit toward a place opposite the standing
 // foot across the support point, at the ground height found ahead of it.
 
-#include "behaviour/gait.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "figure/body.h"
-#include "world/world_globals.h"
-
-float stepTimer = 0;
 
 namespace {
 
 /// Pushes p out of every obstacle it lies in, in index order, as a support
 /// surface; true when one did, and then p.z is the height the last one gave.
-bool RestOnObstacles(CVector& p) {
-    const CBox* obstacles = CurrentObstacles();
-    if (obstacles == nullptr) return false;
+bool RestOnObstacles(const CRoom& room, CVector& p) {
     bool hit = false;
-    for (int k = 0; k < kObstacleCount; ++k) {
+    for (const CBox& obstacle : room.obstacles) {
         CVector pushed;
         std::uint8_t supported = 0;
-        if (obstacles[k].PushOut(p, pushed, true, supported)) {
+        if (obstacle.PushOut(p, pushed, true, supported)) {
             p = pushed;
             hit = true;
         }
@@ -34,7 +27,7 @@ bool RestOnObstacles(CVector& p) {
 
 /// One footstep: the stepping foot half a unit toward its target, landing on
 /// the ground found just ahead of its toe; the wrist on its side swings back.
-void TakeFootstep(CBody& body, const CVector& ahead) {
+void TakeFootstep(CBody& body, const CRoom& room, const CVector& ahead) {
     body.supportPoint += body.moveDir;
     const float dL = (body.points[kLeftAnkle].position - body.supportPoint).Length();
     const float dR = (body.points[kRightAnkle].position - body.supportPoint).Length();
@@ -59,11 +52,11 @@ void TakeFootstep(CBody& body, const CVector& ahead) {
         target.y = body.supportPoint.y + u.y;
     }
     target.z = S.position.z;
-    RestOnObstacles(target);
+    RestOnObstacles(room, target);
 
     // Ground height just ahead of the stepping toe: its own height unless on an obstacle.
     CVector probe{T.position.x + ahead.x, T.position.y + ahead.y, S.position.z};
-    const float ref = RestOnObstacles(probe) ? probe.z : S.position.z;
+    const float ref = RestOnObstacles(room, probe) ? probe.z : S.position.z;
 
     // Half a unit per update, or half the remaining way when that is under one unit.
     const float vx = target.x - S.position.x;
@@ -87,7 +80,7 @@ void TakeFootstep(CBody& body, const CVector& ahead) {
 
 }  // namespace
 
-void CBody::Gait(CBody& other, int feetDown, int forePointsDown) {
+void CBody::Gait(const CBody& other, const CRoom& room, int feetDown, int forePointsDown) {
     // Hip axis, and a quarter turn of it in the ground plane toward the front.
     const CVector hipLine = points[kRightHip].position - points[kLeftHip].position;
     const bool haveHips = hipLine.IsNormalizable();
@@ -117,7 +110,7 @@ void CBody::Gait(CBody& other, int feetDown, int forePointsDown) {
         }
     }
 
-    if (step) TakeFootstep(*this, f);
+    if (step) TakeFootstep(*this, room, f);
 
     // The footstep stays; the wrist swing and any turn are re-centred.
     CancelDrift(true);

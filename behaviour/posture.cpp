@@ -7,11 +7,8 @@
 #include <initializer_list>
 
 #include "figure/body.h"
-#include "world/world_globals.h"
 
 namespace {
-
-constexpr float kFloorZ = 15.3f;  ///< z of a point resting on the floor
 
 /// Pulls the fore paw toward the straight continuation of the forearm; the wrist takes the other share.
 void StraightenForePaw(CBody& body, int elbow) {
@@ -64,14 +61,12 @@ void MeasureMotion(CBody& body) {
 }
 
 /// The surface under the centroid: the floor, or the top of an obstacle it lies in.
-void FindSupport(CBody& body) {
-    body.supportPoint = {body.centroid.x, body.centroid.y, kFloorZ};
-    const CBox* obstacles = CurrentObstacles();
-    if (obstacles == nullptr) return;
-    for (int k = 0; k < kObstacleCount; ++k) {
+void FindSupport(CBody& body, const CRoom& room) {
+    body.supportPoint = {body.centroid.x, body.centroid.y, kRestHeightZ};
+    for (const CBox& obstacle : room.obstacles) {
         CVector pushed;
         std::uint8_t supported = 0;
-        if (obstacles[k].PushOut(body.supportPoint, pushed, true, supported)) {
+        if (obstacle.PushOut(body.supportPoint, pushed, true, supported)) {
             body.supportPoint = pushed;
         }
     }
@@ -80,8 +75,8 @@ void FindSupport(CBody& body) {
 /// Paws and toes straightened, pinned or not.
 void StraightenLimbEnds(CBody& body) {
     body.SaveState();
-    StraightenForePaw(body, 11);
-    StraightenForePaw(body, 16);
+    StraightenForePaw(body, kLeftElbow);
+    StraightenForePaw(body, kRightElbow);
     CAxes leftShin;
     CAxes rightShin;
     body.LowerLimbFrame(leftShin, kLeftHip, true);
@@ -181,21 +176,21 @@ void CentreChest(CBody& body) {
 
 }  // namespace
 
-void CBody::ControlPosture(CBody& other) {
+void CBody::ControlPosture(const CBody& other, const CRoom& room) {
     // Census first: the phases below move the points the flags belong to.
     const int feetDown = ((points[kLeftAnkle].grounded || points[kLeftToe].grounded) ? 1 : 0) +
                          ((points[kRightAnkle].grounded || points[kRightToe].grounded) ? 1 : 0);
     int forePointsDown = 0;
-    for (int i = 10; i < 20; ++i) {
+    for (int i = kLeftShoulder; i < kLeftHip; ++i) {  // the fore-limb slots
         if (points[i].used && points[i].grounded) ++forePointsDown;
     }
 
     MeasureMotion(*this);
-    FindSupport(*this);
+    FindSupport(*this, room);
     DampPairDistances();
     StraightenLimbEnds(*this);
     PushUpHeadLow(*this);
     StandUp(*this);
     CentreChest(*this);
-    Gait(other, feetDown, forePointsDown);
+    Gait(other, room, feetDown, forePointsDown);
 }

@@ -10,7 +10,7 @@ static void BM_BodyStep(benchmark::State& state) {
     CFixedProfile profile(0, 1);
     CBodyView world(system, profile);
     for (auto _ : state) {
-        world.bodies[0].Step(world.bodies[1], false);
+        world.bodies[0].Step(world.bodies[1], world.room);
         benchmark::DoNotOptimize(world.bodies[0].points[0].position);
     }
 }

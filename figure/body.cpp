@@ -3,10 +3,15 @@
 #include <algorithm>
 
 const CLink kLinks[kLinkCount] = {
-    {10, 11}, {11, 12}, {15, 16}, {16, 17}, {20, 21}, {21, 22}, {25, 26}, {26, 27},  // limbs
-    {0, 1},   {1, 10},  {1, 15},  {1, 2},   {2, 3},   {1, 3},   {0, 20},  {0, 25},
-    {20, 25}, {12, 13}, {17, 18}, {22, 23}, {27, 28}, {0, 2},   {15, 20}, {10, 25},
-    {0, 10},  {0, 15},  {10, 15}, {10, 20}, {15, 25},
+    // The limb links first: the only ones sampled against boxes.
+    {kLeftShoulder, kLeftElbow}, {kLeftElbow, kLeftWrist}, {kRightShoulder, kRightElbow}, {kRightElbow, kRightWrist},
+    {kLeftHip, kLeftKnee}, {kLeftKnee, kLeftAnkle}, {kRightHip, kRightKnee}, {kRightKnee, kRightAnkle},
+    {kPelvis, kChest}, {kChest, kLeftShoulder}, {kChest, kRightShoulder}, {kChest, kHead},
+    {kHead, kSnout}, {kChest, kSnout}, {kPelvis, kLeftHip}, {kPelvis, kRightHip},
+    {kLeftHip, kRightHip}, {kLeftWrist, kLeftForePaw}, {kRightWrist, kRightForePaw}, {kLeftAnkle, kLeftToe},
+    {kRightAnkle, kRightToe}, {kPelvis, kHead}, {kRightShoulder, kLeftHip}, {kLeftShoulder, kRightHip},
+    {kPelvis, kLeftShoulder}, {kPelvis, kRightShoulder}, {kLeftShoulder, kRightShoulder}, {kLeftShoulder, kLeftHip},
+    {kRightShoulder, kRightHip},
 };
 
 namespace {
@@ -18,16 +23,16 @@ struct CHomePoint {
 
 /// The home pose: upright, facing -y, left side at -x, up is -z.
 constexpr CHomePoint kHomePose[] = {
-    {0, {0.0f, 0.0f, 2.1f}},         {1, {0.0f, 0.0f, -0.4f}},
-    {2, {0.0f, -0.34f, -3.0f}},      {3, {0.0f, -1.15f, -1.85f}},
-    {10, {-1.86f, 0.05f, -0.22f}},   {11, {-3.48f, 0.15f, -0.44f}},
-    {12, {-5.4f, 0.137f, -0.54f}},   {13, {-6.4f, 0.137f, -0.54f}},
-    {15, {1.86f, 0.05f, -0.22f}},    {16, {3.48f, 0.15f, -0.44f}},
-    {17, {5.4f, 0.137f, -0.54f}},    {18, {6.4f, 0.137f, -0.54f}},
-    {20, {-0.88f, -0.27f, 4.0f}},    {21, {-1.2f, 0.354f, 8.14f}},
-    {22, {-2.0f, 0.5f, 13.0f}},      {23, {-2.0f, -1.0f, 13.0f}},
-    {25, {0.88f, -0.27f, 4.0f}},     {26, {1.2f, 0.354f, 8.14f}},
-    {27, {2.0f, 0.5f, 13.0f}},       {28, {2.0f, -1.0f, 13.0f}},
+    {kPelvis, {0.0f, 0.0f, 2.1f}},         {kChest, {0.0f, 0.0f, -0.4f}},
+    {kHead, {0.0f, -0.34f, -3.0f}},      {kSnout, {0.0f, -1.15f, -1.85f}},
+    {kLeftShoulder, {-1.86f, 0.05f, -0.22f}},   {kLeftElbow, {-3.48f, 0.15f, -0.44f}},
+    {kLeftWrist, {-5.4f, 0.137f, -0.54f}},   {kLeftForePaw, {-6.4f, 0.137f, -0.54f}},
+    {kRightShoulder, {1.86f, 0.05f, -0.22f}},    {kRightElbow, {3.48f, 0.15f, -0.44f}},
+    {kRightWrist, {5.4f, 0.137f, -0.54f}},    {kRightForePaw, {6.4f, 0.137f, -0.54f}},
+    {kLeftHip, {-0.88f, -0.27f, 4.0f}},    {kLeftKnee, {-1.2f, 0.354f, 8.14f}},
+    {kLeftAnkle, {-2.0f, 0.5f, 13.0f}},      {kLeftToe, {-2.0f, -1.0f, 13.0f}},
+    {kRightHip, {0.88f, -0.27f, 4.0f}},     {kRightKnee, {1.2f, 0.354f, 8.14f}},
+    {kRightAnkle, {2.0f, 0.5f, 13.0f}},       {kRightToe, {2.0f, -1.0f, 13.0f}},
 };
 
 constexpr CVector kEmptySlot{-1000.0f, 0.0f, 0.0f};

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "figure/box.h"
+#include "figure/room.h"
 #include "figure/vector.h"
 
 class CBodyView;
@@ -33,9 +34,6 @@ struct CLink {
 
 /// The distance links, in the order the link solver visits them.
 extern const CLink kLinks[kLinkCount];
-
-/// The process-wide flag "the left mouse button is held in the view".
-extern bool dragActive;
 
 /// One mass-point slot.
 struct CBodyPoint {
@@ -76,12 +74,11 @@ public:
     CVector supportPoint;           ///< surface point under the centroid, the gait's anchor
     std::int32_t leftKickCount = 0;
     std::int32_t rightKickCount = 0;
-    std::uint8_t leftGrabLatched = 0;   ///< own left wrist 12 welded to the other's right wrist 17
-    std::uint8_t rightGrabLatched = 0;  ///< own right wrist 17 welded to the other's left wrist 12
+    std::uint8_t leftGrabLatched = 0;   ///< own left wrist welded to the other's right wrist
+    std::uint8_t rightGrabLatched = 0;  ///< own right wrist welded to the other's left wrist
 
     /// 35 default boxes, then Reset.
     CBody();
-    virtual ~CBody() = default;
     CBody(const CBody&) = default;
     CBody& operator=(const CBody&) = default;
 
@@ -111,29 +108,29 @@ public:
 
     // --- Step driver and integration (physics/step.cpp) ---
     /// One update of this figure against the other figure and the room. Never allocates.
-    void Step(CBody& other, bool dragging);
+    void Step(const CBody& other, const CRoom& room);
     /// Start of an update: move by velocity, clear contact flags, clamp at the floor.
     void Integrate();
     /// End of an update: hold pinned points, friction, velocities, damping, gravity, room clamp.
-    void FinishStep(bool dragging);
+    void FinishStep();
     /// savedPosition := position for every used point.
     void SaveState();
     /// Removes the mean displacement since SaveState from every movable point.
     void CancelDrift(bool excludeFeet);
 
     // --- Links and distance damping (physics/links.cpp) ---
-    /// One pass over the 29 links, restoring rest lengths.
-    void SolveLinks(bool dragging);
+    /// One pass over the 29 links, restoring rest lengths; a pinned end stays.
+    void SolveLinks();
     /// Pulls every ordered pair of used points toward its smoothed distance.
     void DampPairDistances();
 
     // --- Contacts (physics/contacts.cpp) ---
-    /// Pushes resting points out of other's boxes (other may be null) and all points out of the obstacles.
-    void CollidePoints(const CBody* other);
-    /// Samples the eight limb links against other's boxes and the obstacles.
-    void CollideLimbs(const CBody* other);
+    /// Pushes resting points out of other's boxes (other may be null) and all points out of the room's obstacles.
+    void CollidePoints(const CBody* other, const CRoom& room);
+    /// Samples the eight limb links against other's boxes and the room's obstacles.
+    void CollideLimbs(const CBody* other, const CRoom& room);
     /// Samples segment a-b at seven places and pushes the samples out, moving both ends.
-    void CollideSegment(const CBody* other, int a, int b);
+    void CollideSegment(const CBody* other, const CRoom& room, int a, int b);
 
     // --- Body and limb frames (physics/frames.cpp) ---
     /// Torso frame across the shoulders: right, backward, up (left-handed). Non-finite when degenerate.
@@ -178,9 +175,9 @@ public:
 
     // --- Posture controller and gait (behaviour/posture.cpp, gait.cpp) ---
     /// Keeps the figure on its feet and turns the move request into steps; once per update.
-    void ControlPosture(CBody& other);
+    void ControlPosture(const CBody& other, const CRoom& room);
     /// Last posture phase: a turn toward the request or one footstep of the stepping foot.
-    void Gait(CBody& other, int feetDown, int forePointsDown);
+    void Gait(const CBody& other, const CRoom& room, int feetDown, int forePointsDown);
 
     // --- Drawing and picking, outside the simulation (render/, input/) ---
     void DrawBoxes(int scheme, bool shadow) const;
@@ -188,5 +185,5 @@ public:
     bool IsInsideRect(int k, const CBodyView& view, int left, int top, int right, int bottom) const;
 };
 
-/// True for the foot points 22, 23, 27 and 28.
-inline bool IsFootPoint(int i) { return i == 22 || i == 23 || i == 27 || i == 28; }
+/// True for the hind-foot points: both ankles and both toes.
+inline bool IsFootPoint(int i) { return i == kLeftAnkle || i == kLeftToe || i == kRightAnkle || i == kRightToe; }

@@ -11,11 +11,15 @@ namespace {
 constexpr float kBoxMargin = 1.4f;
 
 constexpr int kPlacedBoxCount = 17;
+/// The hip box has a slot of its own; every other box shares the slot of the point it starts at.
+constexpr int kHipBox = 9;
 
+/// One box: where it goes, how it is turned and how large it is drawn.
 struct CBoxPlacement {
     int slot;
     CAxes frame;
     CVector centre;
+    CVector halfSize;
 };
 
 CVector Mid(const CVector& a, const CVector& b) { return (a + b) / 2.0f; }
@@ -35,104 +39,102 @@ CAxes Turned(CAxes f) {
     return f;
 }
 
+/// Along the spine toward the pelvis, axis[0] toward the left shoulder.
+CAxes TrunkFrame(const CVector& pelvis, const CVector& chest, const CVector& left, const CVector& right) {
+    CVector a2 = (pelvis - chest).Normalized();
+    CVector s = (left - right).Normalized();
+    CVector a0 = (s - s.Dot(a2) * a2).Normalized();
+    return Frame(a0, a2.Cross(a0), a2);
+}
+
+/// From the pelvis toward the middle of the hips, axis[0] toward the left hip.
+CAxes HipsFrame(const CVector& pelvis, const CVector& leftHip, const CVector& rightHip, const CVector& midHip) {
+    CVector a0 = (leftHip - rightHip).Normalized();
+    CVector a2 = (midHip - pelvis).Normalized();
+    return Frame(a0, a2.Cross(a0), a2);
+}
+
+/// From the head toward the chest, axis[1] toward the snout.
+CAxes NeckFrame(const CVector& chest, const CVector& head, const CVector& snout) {
+    CVector a2 = (chest - head).Normalized();
+    CVector s = (snout - Mid(chest, head)).Normalized();
+    CVector a1 = s - s.Dot(a2) * a2;
+    return Frame(a1.Cross(a2), a1, a2);
+}
+
+/// Collars: axis[0] toward the figure's left on both sides, axis[2] down the spine.
+CAxes CollarFrame(const CVector& spine, const CVector& a0) {
+    CVector down = -spine;
+    CVector a2 = down - down.Dot(a0) * a0;
+    return Frame(a0, a2.Cross(a0), a2);
+}
+
 bool IsFiniteBox(const CBox& box) {
     return box.axes.axis[0].IsFinite() && box.axes.axis[1].IsFinite() &&
            box.axes.axis[2].IsFinite() && box.origin.IsFinite();
+}
+
+/// Frames and sizes the box, unless the frame came out non-finite: then the box stays as it was.
+void Place(CBox& box, const CBoxPlacement& row) {
+    const CBox previous = box;
+    box.SetFrame(row.frame, row.centre);
+    if (!IsFiniteBox(box)) {
+        box = previous;
+        return;
+    }
+    box.SetSize(row.halfSize.x, row.halfSize.y, row.halfSize.z, kBoxMargin);
 }
 
 }  // namespace
 
 void CBody::PlaceBoxes() {
     auto P = [this](int i) -> const CVector& { return points[i].position; };
-    auto dist = [this](int i, int j) { return (points[i].position - points[j].position).Length(); };
+    auto half = [this](int i, int j) { return (points[i].position - points[j].position).Length() / 2.0f; };
 
-    const CVector hm = Mid(P(20), P(25));
-    const CVector sp = (P(1) - P(0)).Normalized();
+    const CVector hm = Mid(P(kLeftHip), P(kRightHip));
+    const CVector sp = (P(kChest) - P(kPelvis)).Normalized();
 
-    CBoxPlacement place[kPlacedBoxCount];
-    int n = 0;
+    CAxes leftUpperArm, leftForearm, leftForePaw, rightUpperArm, rightForearm, rightForePaw;
+    UpperLimbFrame(leftUpperArm, kLeftShoulder, false);
+    LowerLimbFrame(leftForearm, kLeftShoulder, false);
+    LimbTipFrame(leftForePaw, kLeftShoulder, kLeftForePaw, false);
+    UpperLimbFrame(rightUpperArm, kRightShoulder, false);
+    LowerLimbFrame(rightForearm, kRightShoulder, false);
+    LimbTipFrame(rightForePaw, kRightShoulder, kRightForePaw, false);
+    CAxes leftThigh, leftShin, leftFoot, rightThigh, rightShin, rightFoot;
+    UpperLimbFrame(leftThigh, kLeftHip, true);
+    LowerLimbFrame(leftShin, kLeftHip, true);
+    LimbTipFrame(leftFoot, kLeftHip, kLeftToe, true);
+    UpperLimbFrame(rightThigh, kRightHip, true);
+    LowerLimbFrame(rightShin, kRightHip, true);
+    LimbTipFrame(rightFoot, kRightHip, kRightToe, true);
 
-    {  // trunk
-        CVector a2 = (P(0) - P(1)).Normalized();
-        CVector s = (P(10) - P(15)).Normalized();
-        CVector a0 = (s - s.Dot(a2) * a2).Normalized();
-        place[n++] = {1, Frame(a0, a2.Cross(a0), a2), Mid(P(0), P(1))};
-    }
-    {  // hips
-        CVector a0 = (P(20) - P(25)).Normalized();
-        CVector a2 = (hm - P(0)).Normalized();
-        place[n++] = {9, Frame(a0, a2.Cross(a0), a2), (P(0) + hm) / 2.0f};
-    }
-    {  // neck
-        CVector a2 = (P(1) - P(2)).Normalized();
-        CVector s = (P(3) - Mid(P(1), P(2))).Normalized();
-        CVector a1 = s - s.Dot(a2) * a2;
-        place[n++] = {2, Frame(a1.Cross(a2), a1, a2), Mid(P(1), P(2))};
-    }
-    // Collars: axis[0] toward the figure's left on both sides.
-    auto collar = [&sp](const CVector& a0) {
-        CVector down = -sp;
-        CVector a2 = down - down.Dot(a0) * a0;
-        return Frame(a0, a2.Cross(a0), a2);
+    const CBoxPlacement place[kPlacedBoxCount] = {
+        // slot, frame, centre, half-sizes
+        {kChest, TrunkFrame(P(kPelvis), P(kChest), P(kLeftShoulder), P(kRightShoulder)),
+         Mid(P(kPelvis), P(kChest)), {0.7f, 0.7f, half(kPelvis, kChest)}},
+        {kHipBox, HipsFrame(P(kPelvis), P(kLeftHip), P(kRightHip), hm),
+         (P(kPelvis) + hm) / 2.0f, {0.7f, 0.7f, (hm - P(kPelvis)).Length() / 2.0f}},
+        {kHead, NeckFrame(P(kChest), P(kHead), P(kSnout)),
+         Mid(P(kChest), P(kHead)), {0.7f, 0.7f, half(kChest, kHead)}},
+        {kLeftShoulder, CollarFrame(sp, (P(kLeftShoulder) - P(kChest)).Normalized()),
+         Mid(P(kChest), P(kLeftShoulder)), {0.7f, 0.7f, 0.7f}},
+        {kLeftElbow, leftUpperArm, Mid(P(kLeftShoulder), P(kLeftElbow)), {0.6f, 0.6f, half(kLeftShoulder, kLeftElbow)}},
+        {kLeftWrist, leftForearm, Mid(P(kLeftElbow), P(kLeftWrist)), {0.6f, 0.6f, half(kLeftElbow, kLeftWrist)}},
+        {kLeftForePaw, leftForePaw, Mid(P(kLeftWrist), P(kLeftForePaw)), {0.2f, 0.5f, 0.5f}},
+        {kRightShoulder, CollarFrame(sp, (P(kChest) - P(kRightShoulder)).Normalized()),
+         Mid(P(kChest), P(kRightShoulder)), {0.7f, 0.7f, 0.7f}},
+        {kRightElbow, rightUpperArm, Mid(P(kRightShoulder), P(kRightElbow)),
+         {0.6f, 0.6f, half(kRightShoulder, kRightElbow)}},
+        {kRightWrist, rightForearm, Mid(P(kRightElbow), P(kRightWrist)), {0.6f, 0.6f, half(kRightElbow, kRightWrist)}},
+        {kRightForePaw, rightForePaw, Mid(P(kRightWrist), P(kRightForePaw)), {0.2f, 0.5f, 0.5f}},
+        {kLeftHip, Turned(leftThigh), Mid(P(kLeftHip), P(kLeftKnee)), {0.7f, 0.7f, half(kLeftHip, kLeftKnee)}},
+        {kLeftKnee, Turned(leftShin), Mid(P(kLeftKnee), P(kLeftAnkle)), {0.7f, 0.7f, half(kLeftKnee, kLeftAnkle)}},
+        {kLeftAnkle, Turned(leftFoot), Mid(P(kLeftAnkle), P(kLeftToe)), {0.7f, 0.2f, 1.0f}},
+        {kRightHip, Turned(rightThigh), Mid(P(kRightHip), P(kRightKnee)), {0.7f, 0.7f, half(kRightHip, kRightKnee)}},
+        {kRightKnee, Turned(rightShin), Mid(P(kRightKnee), P(kRightAnkle)),
+         {0.7f, 0.7f, half(kRightKnee, kRightAnkle)}},
+        {kRightAnkle, Turned(rightFoot), Mid(P(kRightAnkle), P(kRightToe)), {0.7f, 0.2f, 1.0f}},
     };
-    CAxes f;
-    place[n++] = {10, collar((P(10) - P(1)).Normalized()), Mid(P(1), P(10))};
-    UpperLimbFrame(f, 10, false);
-    place[n++] = {11, f, Mid(P(10), P(11))};
-    LowerLimbFrame(f, 10, false);
-    place[n++] = {12, f, Mid(P(11), P(12))};
-    LimbTipFrame(f, 10, 13, false);
-    place[n++] = {13, f, Mid(P(12), P(13))};
-    place[n++] = {15, collar((P(1) - P(15)).Normalized()), Mid(P(1), P(15))};
-    UpperLimbFrame(f, 15, false);
-    place[n++] = {16, f, Mid(P(15), P(16))};
-    LowerLimbFrame(f, 15, false);
-    place[n++] = {17, f, Mid(P(16), P(17))};
-    LimbTipFrame(f, 15, 18, false);
-    place[n++] = {18, f, Mid(P(17), P(18))};
-    UpperLimbFrame(f, 20, true);
-    place[n++] = {20, Turned(f), Mid(P(20), P(21))};
-    LowerLimbFrame(f, 20, true);
-    place[n++] = {21, Turned(f), Mid(P(21), P(22))};
-    LimbTipFrame(f, 20, 23, true);
-    place[n++] = {22, Turned(f), Mid(P(22), P(23))};
-    UpperLimbFrame(f, 25, true);
-    place[n++] = {25, Turned(f), Mid(P(25), P(26))};
-    LowerLimbFrame(f, 25, true);
-    place[n++] = {26, Turned(f), Mid(P(26), P(27))};
-    LimbTipFrame(f, 25, 28, true);
-    place[n++] = {27, Turned(f), Mid(P(27), P(28))};
-
-    bool framed[kPlacedBoxCount];
-    for (int i = 0; i < kPlacedBoxCount; ++i) {
-        CBox& box = boxes[place[i].slot];
-        const CBox previous = box;
-        box.SetFrame(place[i].frame, place[i].centre);
-        framed[i] = IsFiniteBox(box);
-        if (!framed[i]) box = previous;
-    }
-
-    const float size[kPlacedBoxCount][3] = {
-        {0.7f, 0.7f, dist(0, 1) / 2.0f},    // trunk
-        {0.7f, 0.7f, (hm - P(0)).Length() / 2.0f},  // hips
-        {0.7f, 0.7f, dist(1, 2) / 2.0f},    // neck
-        {0.7f, 0.7f, 0.7f},                 // left collar
-        {0.6f, 0.6f, dist(10, 11) / 2.0f},  // left upper arm
-        {0.6f, 0.6f, dist(11, 12) / 2.0f},  // left forearm
-        {0.2f, 0.5f, 0.5f},                 // left fore paw
-        {0.7f, 0.7f, 0.7f},                 // right collar
-        {0.6f, 0.6f, dist(15, 16) / 2.0f},  // right upper arm
-        {0.6f, 0.6f, dist(16, 17) / 2.0f},  // right forearm
-        {0.2f, 0.5f, 0.5f},                 // right fore paw
-        {0.7f, 0.7f, dist(20, 21) / 2.0f},  // left thigh
-        {0.7f, 0.7f, dist(21, 22) / 2.0f},  // left shin
-        {0.7f, 0.2f, 1.0f},                 // left hind foot
-        {0.7f, 0.7f, dist(25, 26) / 2.0f},  // right thigh
-        {0.7f, 0.7f, dist(26, 27) / 2.0f},  // right shin
-        {0.7f, 0.2f, 1.0f},                 // right hind foot
-    };
-    for (int i = 0; i < kPlacedBoxCount; ++i) {
-        if (!framed[i]) continue;
-        boxes[place[i].slot].SetSize(size[i][0], size[i][1], size[i][2], kBoxMargin);
-    }
+    for (const CBoxPlacement& row : place) Place(boxes[row.slot], row);
 }

@@ -1,5 +1,4 @@
 #include "figure/body.h"
-#include "world/world_globals.h"
 
 namespace {
 
@@ -9,20 +8,22 @@ constexpr float kRestingSpeed = 0.01f;
 /// Samples per limb link, at n/8 of the way for n = 1..7.
 constexpr int kSegmentDivisions = 8;
 
+bool IsLeftHand(int i) { return i == kLeftWrist || i == kLeftForePaw; }
+bool IsRightHand(int i) { return i == kRightWrist || i == kRightForePaw; }
+
 /// The other figure's holding wrist and paw do not push the figure they hold.
 bool IsHoldingBox(const CBody& other, int j) {
-    return (other.leftGrabLatched && (j == 12 || j == 13)) ||
-           (other.rightGrabLatched && (j == 17 || j == 18));
+    return (other.leftGrabLatched && IsLeftHand(j)) || (other.rightGrabLatched && IsRightHand(j));
 }
 
 bool IsHeldLink(const CBody& other, int a, int b) {
-    return (other.leftGrabLatched && (a == 12 || a == 13 || b == 12 || b == 13)) ||
-           (other.rightGrabLatched && (a == 17 || a == 18 || b == 17 || b == 18));
+    return (other.leftGrabLatched && (IsLeftHand(a) || IsLeftHand(b))) ||
+           (other.rightGrabLatched && (IsRightHand(a) || IsRightHand(b)));
 }
 
 }  // namespace
 
-void CBody::CollidePoints(const CBody* other) {
+void CBody::CollidePoints(const CBody* other, const CRoom& room) {
     // A figure that holds the other does not collide with it at all.
     if (other && !leftGrabLatched && !rightGrabLatched) {
         for (int j = 0; j < kPointCount; ++j) {
@@ -38,14 +39,12 @@ void CBody::CollidePoints(const CBody* other) {
             }
         }
     }
-    const CBox* obstacles = CurrentObstacles();
-    if (!obstacles) return;
-    for (int k = 0; k < kObstacleCount; ++k) {
+    for (const CBox& obstacle : room.obstacles) {
         for (CBodyPoint& p : points) {
             if (!p.used || p.locked) continue;
             CVector r;
             // Support mode: a point inside near the top or bottom stands on the obstacle.
-            if (obstacles[k].PushOut(p.position, r, true, p.grounded)) {
+            if (obstacle.PushOut(p.position, r, true, p.grounded)) {
                 p.touching = 1;
                 p.position = r;
             }
@@ -53,22 +52,21 @@ void CBody::CollidePoints(const CBody* other) {
     }
 }
 
-void CBody::CollideLimbs(const CBody* other) {
+void CBody::CollideLimbs(const CBody* other, const CRoom& room) {
     if (!other) return;
     for (int k = 0; k < kLimbLinkCount; ++k) {
         const int a = kLinks[k].first;
         const int b = kLinks[k].second;
         if (IsHeldLink(*other, a, b)) continue;
         if (points[a].locked || points[b].locked) continue;
-        CollideSegment(other, a, b);
+        CollideSegment(other, room, a, b);
     }
 }
 
-void CBody::CollideSegment(const CBody* other, int a, int b) {
+void CBody::CollideSegment(const CBody* other, const CRoom& room, int a, int b) {
     CBodyPoint& pa = points[a];
     CBodyPoint& pb = points[b];
     const bool testOther = other && !leftGrabLatched && !rightGrabLatched;
-    const CBox* obstacles = CurrentObstacles();
     std::uint8_t scratch = 0;  // limb samples set neither touching nor grounded
     for (int n = 1; n < kSegmentDivisions; ++n) {
         const float wa = static_cast<float>(n) / kSegmentDivisions;
@@ -84,9 +82,8 @@ void CBody::CollideSegment(const CBody* other, int a, int b) {
                 pb.position += wb * delta;
             }
         }
-        if (!obstacles) continue;
-        for (int k = 0; k < kObstacleCount; ++k) {
-            if (!obstacles[k].PushOut(s, r, true, scratch)) continue;
+        for (const CBox& obstacle : room.obstacles) {
+            if (!obstacle.PushOut(s, r, true, scratch)) continue;
             const CVector delta = r - s;
             pa.position += wa * delta;
             pb.position += wb * delta;

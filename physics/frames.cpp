@@ -21,11 +21,11 @@ CVector CarriedSideAxis(const CVector& parentSide, const CVector& c, const CVect
 }  // namespace
 
 CAxes CBody::ShoulderFrame() const {
-    const CVector& left = points[10].position;
-    const CVector& right = points[15].position;
+    const CVector& left = points[kLeftShoulder].position;
+    const CVector& right = points[kRightShoulder].position;
     CVector a0 = (right - left).Normalized();
     CVector m = (left + right) / 2.0f;
-    CVector v = (m - points[0].position).Normalized();
+    CVector v = (m - points[kPelvis].position).Normalized();
     CVector a2 = (v - v.Dot(a0) * a0).Normalized();
     CAxes frame;
     frame.axis[0] = a0;
@@ -35,11 +35,11 @@ CAxes CBody::ShoulderFrame() const {
 }
 
 CAxes CBody::HipFrame() const {
-    const CVector& left = points[20].position;
-    const CVector& right = points[25].position;
+    const CVector& left = points[kLeftHip].position;
+    const CVector& right = points[kRightHip].position;
     CVector a0 = (right - left).Normalized();
     CVector m = (left + right) / 2.0f;
-    CVector v = (points[0].position - m).Normalized();  // from the hips up to the pelvis
+    CVector v = (points[kPelvis].position - m).Normalized();  // from the hips up to the pelvis
     CVector a2 = (v - v.Dot(a0) * a0).Normalized();
     CAxes frame;
     frame.axis[0] = a0;
@@ -54,13 +54,13 @@ void CBody::UpperLimbFrame(CAxes& frame, int r, bool hind) const {
     CVector a1;
     if (hind) {
         // Hind limbs take their side from the hip line.
-        CVector ref = (points[25].position - points[20].position).Normalized();
+        CVector ref = (points[kRightHip].position - points[kLeftHip].position).Normalized();
         a1 = a2.Cross(ref).NormalizedOr({1, 0, 0});
         a0 = a1.Cross(a2);
     } else {
         // Fore limbs take theirs from the normal of the torso plane.
-        CVector shoulders = points[15].position - points[10].position;
-        CVector spine = points[1].position - points[0].position;
+        CVector shoulders = points[kRightShoulder].position - points[kLeftShoulder].position;
+        CVector spine = points[kChest].position - points[kPelvis].position;
         CVector ref = shoulders.Cross(spine).Normalized();
         a0 = a2.Cross(ref).NormalizedOr({1, 0, 0});
         a1 = a2.Cross(a0);

@@ -75,21 +75,21 @@ void LimitJoint(CBodyPoint& parent, CBodyPoint& child, const CAxes& f, void (*cl
 void CBody::LimitJoints() {
     // Each joint sees the positions left by the joints before it.
     const CAxes torso = ShoulderFrame();
-    LimitJoint(points[10], points[11], torso, ClampLeftShoulder);
-    LimitJoint(points[15], points[16], torso, ClampRightShoulder);
+    LimitJoint(points[kLeftShoulder], points[kLeftElbow], torso, ClampLeftShoulder);
+    LimitJoint(points[kRightShoulder], points[kRightElbow], torso, ClampRightShoulder);
 
     CAxes upper;
-    UpperLimbFrame(upper, 10, false);
-    LimitJoint(points[11], points[12], upper, ClampElbow);
-    UpperLimbFrame(upper, 15, false);
-    LimitJoint(points[16], points[17], upper, ClampElbow);
+    UpperLimbFrame(upper, kLeftShoulder, false);
+    LimitJoint(points[kLeftElbow], points[kLeftWrist], upper, ClampElbow);
+    UpperLimbFrame(upper, kRightShoulder, false);
+    LimitJoint(points[kRightElbow], points[kRightWrist], upper, ClampElbow);
 
     const CAxes pelvis = HipFrame();
-    LimitJoint(points[20], points[21], pelvis, ClampHip);
-    LimitJoint(points[25], points[26], pelvis, ClampHip);
+    LimitJoint(points[kLeftHip], points[kLeftKnee], pelvis, ClampHip);
+    LimitJoint(points[kRightHip], points[kRightKnee], pelvis, ClampHip);
 
-    UpperLimbFrame(upper, 20, true);
-    LimitJoint(points[21], points[22], upper, ClampKnee);
-    UpperLimbFrame(upper, 25, true);
-    LimitJoint(points[26], points[27], upper, ClampKnee);
+    UpperLimbFrame(upper, kLeftHip, true);
+    LimitJoint(points[kLeftKnee], points[kLeftAnkle], upper, ClampKnee);
+    UpperLimbFrame(upper, kRightHip, true);
+    LimitJoint(points[kRightKnee], points[kRightAnkle], upper, ClampKnee);
 }

@@ -10,7 +10,7 @@ constexpr float kPairHistoryWeight = 0.1f;
 
 }  // namespace
 
-void CBody::SolveLinks(bool dragging) {
+void CBody::SolveLinks() {
     // Gauss-Seidel: each link sees the positions left by the links before it.
     for (int k = 0; k < kLinkCount; ++k) {
         CBodyPoint& a = points[kLinks[k].first];
@@ -26,8 +26,8 @@ void CBody::SolveLinks(bool dragging) {
         } else if (b.locked) {
             a.position += e * n;
         } else {
-            if (!(a.selected && dragging)) a.position += e * n;
-            if (!(b.selected && dragging)) b.position -= e * n;
+            if (!a.IsPinned()) a.position += e * n;
+            if (!b.IsPinned()) b.position -= e * n;
         }
     }
 }

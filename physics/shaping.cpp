@@ -20,9 +20,9 @@ void ShiftPair(CBodyPoint& a, CBodyPoint& b, const CVector& e, float amount) {
 /// Snout in front of the neck and centred on the torso; all measured before the snout moves.
 void ShapeHead(CBody& body, const CAxes& t) {
     CBodyPoint* p = body.points;
-    CVector d = p[3].position - (p[1].position + p[2].position) / 2.0f;
+    CVector d = p[kSnout].position - (p[kChest].position + p[kHead].position) / 2.0f;
     float side = d.Dot(t.axis[0]);
-    CVector n = p[2].position - p[1].position;
+    CVector n = p[kHead].position - p[kChest].position;
     bool headOk = n.IsNormalizable() && d.IsNormalizable();
     CVector w;
     if (headOk) {
@@ -33,8 +33,8 @@ void ShapeHead(CBody& body, const CAxes& t) {
         if (headOk) w = s.Cross(h.Normalized());
     }
     float back = d.Dot(t.axis[1]) + 0.1f;
-    if (back > 0) p[3].Nudge(-back * t.axis[1]);  // the whole excess at once
-    if (headOk) p[3].Nudge(-0.1f * side * w);
+    if (back > 0) p[kSnout].Nudge(-back * t.axis[1]);  // the whole excess at once
+    if (headOk) p[kSnout].Nudge(-0.1f * side * w);
 }
 
 /// Wrist not further back than the elbow, along the torso's backward axis.
@@ -49,13 +49,13 @@ void ShapeForearm(CBody& body, const CAxes& t, int shoulder) {
 void ShapeArms(CBody& body, const CAxes& t) {
     CBodyPoint* p = body.points;
     // Left elbow at least 0.1 left of the left shoulder.
-    float x = (p[11].position - p[10].position).Dot(t.axis[0]);
-    if (x + 0.1f > 0) ShiftPair(p[10], p[11], t.axis[0], 0.1f * (x + 0.1f));
-    ShapeForearm(body, t, 10);
+    float x = (p[kLeftElbow].position - p[kLeftShoulder].position).Dot(t.axis[0]);
+    if (x + 0.1f > 0) ShiftPair(p[kLeftShoulder], p[kLeftElbow], t.axis[0], 0.1f * (x + 0.1f));
+    ShapeForearm(body, t, kLeftShoulder);
     // Right elbow at least 0.1 right of the right shoulder.
-    x = (p[16].position - p[15].position).Dot(t.axis[0]);
-    if (x - 0.1f < 0) ShiftPair(p[15], p[16], t.axis[0], 0.1f * (x - 0.1f));
-    ShapeForearm(body, t, 15);
+    x = (p[kRightElbow].position - p[kRightShoulder].position).Dot(t.axis[0]);
+    if (x - 0.1f < 0) ShiftPair(p[kRightShoulder], p[kRightElbow], t.axis[0], 0.1f * (x - 0.1f));
+    ShapeForearm(body, t, kRightShoulder);
 }
 
 /// While the ankle is above the hip, lifts the knee and lowers the ankle by a fixed step.
@@ -90,7 +90,7 @@ void ShapeLeftHindLimb(CBody& body, const CAxes& hips, bool hipsOk) {
     const CVector& hy = hips.axis[1];
     const CVector& hz = hips.axis[2];
     // s is positive inward, b backward, u up, all measured once.
-    CVector thigh = p[21].position - p[20].position;
+    CVector thigh = p[kLeftKnee].position - p[kLeftHip].position;
     float s = thigh.Dot(hx);
     float b = thigh.Dot(hy);
     float u = thigh.Dot(hz);
@@ -98,20 +98,20 @@ void ShapeLeftHindLimb(CBody& body, const CAxes& hips, bool hipsOk) {
         // Knee in front of the hip by its outward offset, more when raised.
         float o = b - s;
         if (u > 0) o = o + 0.5f * u;
-        if (o > 0) ShiftPair(p[20], p[21], hy, 0.1f * o);
-        if (s > 0) ShiftPair(p[20], p[21], hx, 0.1f * s);  // knee outward
-        float h = LowerAnkleBelowHip(body, hips, 20);
-        if (h > u) ShiftPair(p[21], p[22], hz, 0.1f * (h - u));  // ankle above knee
-        if (s > 0) ShiftPair(p[20], p[21], hx, 0.1f * s);  // the left limb gets it twice
+        if (o > 0) ShiftPair(p[kLeftHip], p[kLeftKnee], hy, 0.1f * o);
+        if (s > 0) ShiftPair(p[kLeftHip], p[kLeftKnee], hx, 0.1f * s);  // knee outward
+        float h = LowerAnkleBelowHip(body, hips, kLeftHip);
+        if (h > u) ShiftPair(p[kLeftKnee], p[kLeftAnkle], hz, 0.1f * (h - u));  // ankle above knee
+        if (s > 0) ShiftPair(p[kLeftHip], p[kLeftKnee], hx, 0.1f * s);  // the left limb gets it twice
     }
     CAxes k;
-    body.UpperLimbFrame(k, 20, true);
+    body.UpperLimbFrame(k, kLeftHip, true);
     if (IsFiniteFrame(k)) {
-        CVector e = p[22].position - p[21].position;
+        CVector e = p[kLeftAnkle].position - p[kLeftKnee].position;
         // Shin at least 0.1 backward of the thigh.
         float bend = e.Dot(k.axis[1]) - 0.1f;
-        if (bend < 0) ShiftPair(p[21], p[22], k.axis[1], 0.1f * bend);
-        ShapeKnee(body, k, 20, e);
+        if (bend < 0) ShiftPair(p[kLeftKnee], p[kLeftAnkle], k.axis[1], 0.1f * bend);
+        ShapeKnee(body, k, kLeftHip, e);
     }
 }
 
@@ -119,12 +119,12 @@ void ShapeLeftHindLimb(CBody& body, const CAxes& hips, bool hipsOk) {
 /// These edits bypass the pins; the step driver puts a held ankle back at the end of the update.
 void UncrossFeet(CBody& body, const CVector& hx) {
     CBodyPoint* p = body.points;
-    float c1 = (p[22].position - p[20].position).Dot(hx);
-    float c2 = (p[27].position - p[26].position).Dot(hx);
+    float c1 = (p[kLeftAnkle].position - p[kLeftHip].position).Dot(hx);
+    float c2 = (p[kRightAnkle].position - p[kRightKnee].position).Dot(hx);
     if (c1 > c2) {
         float q = c1 - c2;
-        if (c1 > 0) p[27].position += 0.1f * q * hx;
-        if (c2 < 0) p[22].position += -0.1f * q * hx;
+        if (c1 > 0) p[kRightAnkle].position += 0.1f * q * hx;
+        if (c2 < 0) p[kLeftAnkle].position += -0.1f * q * hx;
     }
 }
 
@@ -135,23 +135,23 @@ void ShapeRightHindLimb(CBody& body, const CAxes& hips, bool hipsOk) {
     const CVector& hy = hips.axis[1];
     const CVector& hz = hips.axis[2];
     // s is positive outward here.
-    CVector thigh = p[26].position - p[25].position;
+    CVector thigh = p[kRightKnee].position - p[kRightHip].position;
     float s = thigh.Dot(hx);
     float b = thigh.Dot(hy);
     float u = thigh.Dot(hz);
     if (hipsOk) {
         float o = b + s;
         if (u > 0) o = o + 0.5f * u;
-        if (o > 0) ShiftPair(p[25], p[26], hy, 0.1f * o);
-        if (s < 0) ShiftPair(p[25], p[26], hx, 0.1f * s);
-        float h = LowerAnkleBelowHip(body, hips, 25);
-        if (h > u) ShiftPair(p[26], p[27], hz, 0.1f * (h - u));
+        if (o > 0) ShiftPair(p[kRightHip], p[kRightKnee], hy, 0.1f * o);
+        if (s < 0) ShiftPair(p[kRightHip], p[kRightKnee], hx, 0.1f * s);
+        float h = LowerAnkleBelowHip(body, hips, kRightHip);
+        if (h > u) ShiftPair(p[kRightKnee], p[kRightAnkle], hz, 0.1f * (h - u));
     }
     // The thigh frame is taken before the feet are uncrossed.
     CAxes k;
-    body.UpperLimbFrame(k, 25, true);
+    body.UpperLimbFrame(k, kRightHip, true);
     if (hipsOk) UncrossFeet(body, hx);
-    if (IsFiniteFrame(k)) ShapeKnee(body, k, 25, p[27].position - p[26].position);
+    if (IsFiniteFrame(k)) ShapeKnee(body, k, kRightHip, p[kRightAnkle].position - p[kRightKnee].position);
 }
 
 }  // namespace

@@ -1,16 +1,10 @@
 #include "figure/body.h"
-#include "world/world_globals.h"
 
 namespace {
 
 constexpr int kSolverIterations = 100;
 /// Box placement and limb sampling run on every fifth iteration (20 per update).
 constexpr int kLimbSamplingPeriod = 5;
-/// Points stop here; the drawn floor is at 16, z grows downward.
-constexpr float kFloorZ = 15.3f;
-constexpr float kCeilingZ = -100.0f;
-/// Points stay this far inside the walls at ±50.
-constexpr float kWallLimit = 49.0f;
 /// Added to z after the velocity is measured, so it shows up in the next update.
 constexpr float kGravity = 0.04f;
 /// A velocity that changes by more than this in one update is damped by kAbruptDamping.
@@ -26,24 +20,25 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 
 }  // namespace
 
-void CBody::Step(CBody& other, bool dragging) {
+void CBody::Step(const CBody& other, const CRoom& room) {
+    // Whether a selected point is held comes from dragActive alone, through IsPinned.
     Integrate();
     const bool held = other.leftGrabLatched || other.rightGrabLatched;
     for (int i = 0; i < kSolverIterations; ++i) {
-        SolveLinks(dragging);
+        SolveLinks();
         // Contacts after links, so a foot pulled into the floor or a box ends outside it.
-        CollidePoints(&other);
+        CollidePoints(&other, room);
         // While the other figure holds this one, its boxes and limbs are checked every time.
         if (i % kLimbSamplingPeriod == kLimbSamplingPeriod - 1 || held) {
             PlaceBoxes();
-            CollideLimbs(&other);
+            CollideLimbs(&other, room);
         }
         SaveState();
         ShapeSkeleton();
         CancelDrift(false);
     }
-    FinishStep(dragging);
-    ControlPosture(other);
+    FinishStep();
+    ControlPosture(other, room);
     // The boxes follow the final points, for drawing and for the other figure's step.
     PlaceBoxes();
     idle = 1;
@@ -59,18 +54,18 @@ void CBody::Integrate() {
         }
         p.grounded = 0;
         p.touching = 0;
-        if (p.position.z > kFloorZ) {
+        if (p.position.z > kRestHeightZ) {
             p.grounded = 1;
-            p.position.z = kFloorZ;
+            p.position.z = kRestHeightZ;
         }
     }
 }
 
-void CBody::FinishStep(bool dragging) {
+void CBody::FinishStep() {
     for (int i = 0; i < kPointCount; ++i) {
         CBodyPoint& p = points[i];
         if (!p.used) continue;
-        if ((p.selected && dragging) || p.locked) p.position = p.prevPosition;
+        if (p.IsPinned()) p.position = p.prevPosition;
         if (p.grounded || p.touching) {
             const CVector d = p.position - p.prevPosition;
             const float f = IsFootPoint(i) ? kFootVerticalFriction : kVerticalFriction;

@@ -3,11 +3,10 @@
 #include <GL/gl.h>
 
 #include "figure/body.h"
+#include "figure/room.h"
 #include "world/body_view.h"
 
 namespace {
-
-constexpr float kShadowZ = 15.9f;  // a tenth above the floor, so shadows win the depth test
 
 struct CFaceColours {
     float z[3], y[3], x[3];
@@ -19,7 +18,7 @@ constexpr CFaceColours kSchemes[3] = {
     {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}},  // obstacles: grey
 };
 
-/// Sends every point along the light onto the shadow plane.
+/// Sends every point along the light onto the shadow plane, a tenth above the floor so shadows win the depth test.
 void MultShadowProjection(const CVector& light) {
     const float sx = light.x / light.z;
     const float sy = light.y / light.z;
@@ -27,7 +26,7 @@ void MultShadowProjection(const CVector& light) {
         1, 0, 0, 0,
         0, 1, 0, 0,
         -sx, -sy, 0, 0,
-        kShadowZ * light.x / light.z, kShadowZ * light.y / light.z, kShadowZ, 1,
+        kShadowPlaneZ * light.x / light.z, kShadowPlaneZ * light.y / light.z, kShadowPlaneZ, 1,
     };
     glMultMatrixf(m);
 }

@@ -7,12 +7,11 @@
 
 #include <cmath>
 
+#include "figure/room.h"
 #include "platform/sdl_app.h"
 #include "render/frame_rate.h"
 
 namespace {
-
-constexpr float kFloorZ = 16.0f;  // eye z below this is above the floor (z grows downward)
 
 const GLfloat kSpecular[] = {0.5f, 0.5f, 0.5f, 1.0f};
 const GLfloat kEmission[] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -65,7 +64,7 @@ void CGlRenderer::RenderFrame() {
     StoreMatrices();
     SetUpLighting();
 
-    const bool eyeAboveFloor = view_.cameraEye.z < kFloorZ;
+    const bool eyeAboveFloor = view_.cameraEye.z < kFloorPlaneZ;  // z grows downward
     if (eyeAboveFloor) DrawShadows();
     // Where a shadow wrote depth this floor fails the test and the half-bright one shows.
     if (eyeAboveFloor) view_.DrawFloor(1.0f);
@@ -141,11 +140,11 @@ void CGlRenderer::DrawShadows() const {
         view_.bodies[0].DrawBoxes(0, true);
         view_.bodies[1].DrawBoxes(1, true);
     }
-    for (const CBox& obstacle : view_.obstacles) obstacle.Draw(2, true);
+    for (const CBox& obstacle : view_.room.obstacles) obstacle.Draw(2, true);
 }
 
 void CGlRenderer::DrawSolids() const {
-    for (const CBox& obstacle : view_.obstacles) obstacle.Draw(2, false);
+    for (const CBox& obstacle : view_.room.obstacles) obstacle.Draw(2, false);
     view_.bodies[0].DrawBoxes(0, false);
     view_.bodies[1].DrawBoxes(1, false);
 }

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "figure/room.h"
 #include "world/body_view.h"
 
 void CBodyView::DrawFloor(float brightness) const {
@@ -16,10 +17,10 @@ void CBodyView::DrawFloor(float brightness) const {
                 glColor3f(grey, grey, grey);
                 const float x0 = 10.0f * j, x1 = 10.0f * (j + 1);
                 const float y0 = 10.0f * (i - 5), y1 = 10.0f * (i - 4);
-                glVertex3f(x0, y0, 16.0f);
-                glVertex3f(x1, y0, 16.0f);
-                glVertex3f(x1, y1, 16.0f);
-                glVertex3f(x0, y1, 16.0f);
+                glVertex3f(x0, y0, kFloorPlaneZ);
+                glVertex3f(x1, y0, kFloorPlaneZ);
+                glVertex3f(x1, y1, kFloorPlaneZ);
+                glVertex3f(x0, y1, kFloorPlaneZ);
             }
         }
     glEnd();
@@ -32,28 +33,28 @@ void CBodyView::DrawWalls() const {
     glColor3f(0.2f, 0.2f, 0.5f);
     glBegin(GL_QUADS);
         glNormal3f(0.0f, 1.0f, 0.0f);  // y = -50
-        glVertex3f(-50.0f, -50.0f, 16.5f);
-        glVertex3f(-50.0f, -50.0f, -50.0f);
-        glVertex3f(50.0f, -50.0f, -50.0f);
-        glVertex3f(50.0f, -50.0f, 16.5f);
+        glVertex3f(-kWallExtent, -kWallExtent, 16.5f);
+        glVertex3f(-kWallExtent, -kWallExtent, -50.0f);
+        glVertex3f(kWallExtent, -kWallExtent, -50.0f);
+        glVertex3f(kWallExtent, -kWallExtent, 16.5f);
 
         glNormal3f(0.0f, -1.0f, 0.0f);  // y = 50
-        glVertex3f(50.0f, 50.0f, -50.0f);
-        glVertex3f(-50.0f, 50.0f, -50.0f);
-        glVertex3f(-50.0f, 50.0f, 16.5f);
-        glVertex3f(50.0f, 50.0f, 16.5f);
+        glVertex3f(kWallExtent, kWallExtent, -50.0f);
+        glVertex3f(-kWallExtent, kWallExtent, -50.0f);
+        glVertex3f(-kWallExtent, kWallExtent, 16.5f);
+        glVertex3f(kWallExtent, kWallExtent, 16.5f);
 
         glNormal3f(1.0f, 0.0f, 0.0f);  // x = -50
-        glVertex3f(-50.0f, -50.0f, 16.5f);
-        glVertex3f(-50.0f, 50.0f, 16.5f);
-        glVertex3f(-50.0f, 50.0f, -50.0f);
-        glVertex3f(-50.0f, -50.0f, -50.0f);
+        glVertex3f(-kWallExtent, -kWallExtent, 16.5f);
+        glVertex3f(-kWallExtent, kWallExtent, 16.5f);
+        glVertex3f(-kWallExtent, kWallExtent, -50.0f);
+        glVertex3f(-kWallExtent, -kWallExtent, -50.0f);
 
         glNormal3f(-1.0f, 0.0f, 0.0f);  // x = 50
-        glVertex3f(50.0f, 50.0f, -50.0f);
-        glVertex3f(50.0f, 50.0f, 16.5f);
-        glVertex3f(50.0f, -50.0f, 16.5f);
-        glVertex3f(50.0f, -50.0f, -50.0f);
+        glVertex3f(kWallExtent, kWallExtent, -50.0f);
+        glVertex3f(kWallExtent, kWallExtent, 16.5f);
+        glVertex3f(kWallExtent, -kWallExtent, 16.5f);
+        glVertex3f(kWallExtent, -kWallExtent, -50.0f);
     glEnd();
     glDisable(GL_CULL_FACE);
 }

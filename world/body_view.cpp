@@ -7,18 +7,8 @@
 CBodyView* currentView = nullptr;
 bool dragActive = false;
 bool useGravity = true;
+float stepTimer = 0;
 std::uint32_t lastUpdateTick = 0;
-
-const CObstacleSpec kObstacles[kObstacleCount] = {
-    {{-15, -15, 14}, {12, 12, 2}},  // z 12..16
-    {{-15, 15, 12}, {10, 2, 4}},    // z 8..16
-    {{25, -25, 15}, {7, 7, 1}},     // z 14..16, middle step
-    {{15, 35, 10}, {20, 10, 6}},    // z 4..16
-    {{25, -25, 16}, {15, 10, 1}},   // z 15..17, lowest step, one unit below the floor
-    {{27, -27, 14}, {5, 5, 1}},     // z 13..15, top step
-};
-
-const CBox* CurrentObstacles() { return currentView ? currentView->obstacles : nullptr; }
 
 // Every field starts at its declared value; the body does the part of
 // construction whose order matters.
@@ -41,13 +31,11 @@ CBodyView::CBodyView(platform::ISystem& system, const IProfile& profile)
     bodies[0].StopMotion();
     bodies[1].StopMotion();
 
-    CAxes identity;
-    for (int k = 0; k < kObstacleCount; ++k) obstacles[k].SetFrame(identity, kObstacles[k].centre);
-    for (int k = 0; k < kObstacleCount; ++k) {
-        const CVector& h = kObstacles[k].halfExtents;
-        obstacles[k].SetSize(h.x, h.y, h.z, kObstacleMargin);
-    }
+    room.Furnish();
 
+    // The living views form a chain, newest last; currentView is the newest.
+    previousView_ = currentView;
+    if (previousView_) previousView_->nextView_ = this;
     currentView = this;
 
     controllers[0].Open(1);
@@ -55,7 +43,10 @@ CBodyView::CBodyView(platform::ISystem& system, const IProfile& profile)
 }
 
 CBodyView::~CBodyView() {
-    if (currentView == this) currentView = nullptr;
+    // Leaves the chain in any order; the newest view still living stays current.
+    if (previousView_) previousView_->nextView_ = nextView_;
+    if (nextView_) nextView_->previousView_ = previousView_;
+    if (currentView == this) currentView = previousView_;
 }
 
 void CBodyView::RenderFrame() {

@@ -8,16 +8,20 @@
 #include <cstdint>
 
 #include "figure/body.h"
-#include "figure/box.h"
+#include "figure/room.h"
 #include "input/controller.h"
 #include "platform/platform.h"
-
-#include "world/world_globals.h"
 
 class IProfile;
 namespace platform {
 class SdlWindow;
 }
+class CBodyView;
+
+/// The newest living world; null while there is none.
+extern CBodyView* currentView;
+/// Millisecond time of the last simulation update.
+extern std::uint32_t lastUpdateTick;
 
 /// A window pixel position.
 struct CPoint {
@@ -32,14 +36,6 @@ public:
     virtual ~IFrameRenderer() = default;
     virtual void RenderFrame() = 0;
 };
-
-/// An obstacle of the room: centre and half extents (margin 0.8 for all).
-struct CObstacleSpec {
-    CVector centre;
-    CVector halfExtents;
-};
-extern const CObstacleSpec kObstacles[kObstacleCount];
-constexpr float kObstacleMargin = 0.8f;
 
 class CBodyView {
 public:
@@ -64,7 +60,7 @@ public:
     int viewHeight = 0;
     void* glContext = nullptr;  ///< GL context handle, opaque here
     bool fastForward;           ///< two updates per tick; from the settings
-    CBox obstacles[kObstacleCount];
+    CRoom room;                 ///< the obstacles both figures meet
     CController controllers[2];
 
     // Matrices of the last rendered frame, for picking (column-major, GL order).
@@ -127,6 +123,8 @@ public:
 
 private:
     platform::ISystem* system_;
+    CBodyView* previousView_ = nullptr;  ///< the living view built before this one
+    CBodyView* nextView_ = nullptr;      ///< the living view built after this one
     IFrameRenderer* renderer_ = nullptr;
 };
 

@@ -90,8 +90,8 @@ void CBodyView::Update() {
             if (held.IsSelected(k)) held.SetPointPosition(k, held.GetPointPosition(k));
         }
     }
-    bodies[0].Step(bodies[1], dragActive);
-    bodies[1].Step(bodies[0], dragActive);
+    bodies[0].Step(bodies[1], room);
+    bodies[1].Step(bodies[0], room);
 }
 
 void CBodyView::ApplyActions(int i) {

@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "behaviour/gait.h"
+#include "figure/room.h"
 #include "figure/body.h"
 #include "platform/fake_system.h"
 #include "world/body_view.h"
@@ -42,6 +42,7 @@ CVector DirectionWithUnitY(float y, float xSign) {
 
 class Gait : public ::testing::Test {
 protected:
+    CRoom room;  // empty unless a test furnishes it
     CBody body;
     CBody other;
 
@@ -91,7 +92,7 @@ TEST_P(GaitGate, StepsOnlyOnFeetWhenMovedOrHeld) {
     body.moveDir = {0, -1, 0};
     body.supportPoint = {0, 0, 15.3f};
     const CBody before = body;
-    body.Gait(other, c.feetDown, c.forePointsDown);
+    body.Gait(other, room, c.feetDown, c.forePointsDown);
 
     EXPECT_EQ(stepTimer, 1.0f) << "every pass counts";
     if (c.steps) {
@@ -122,7 +123,7 @@ TEST_F(Gait, AHeldIdleFigureStepsTowardTheMirrorOfItsStandingFoot) {
     SupportAt(1.0f);  // target (4, 0.5), two to the right of the stepping ankle
     const CVector support = body.supportPoint;
     const CBody before = body;
-    body.Gait(other, 2, 0);
+    body.Gait(other, room, 2, 0);
     ExpectVectorNear(body.supportPoint, support);
     ExpectVectorNear(Moved(before, 27), {0.5f, 0, 0});
 }
@@ -143,7 +144,7 @@ TEST_P(GaitHeading, TurnsOnlyBetweenSines0Point1And0Point5) {
     body.moveDir = DirectionWithUnitY(c.unitY, c.xSign);
     body.supportPoint = {0, 0, 15.3f};
     const CBody before = body;
-    body.Gait(other, 2, 0);
+    body.Gait(other, room, 2, 0);
 
     const CVector hips = (P(body, 20) - P(body, 25)) - (P(before, 20) - P(before, 25));
     if (c.turn != 0) {
@@ -171,7 +172,7 @@ TEST_F(Gait, StepsSidewaysAlongTheHipAxis) {
     body.moveDir = {1, 0, 0};
     body.supportPoint = {0, 0, 15.3f};
     const CBody before = body;
-    body.Gait(other, 2, 0);
+    body.Gait(other, room, 2, 0);
     // Support (1, 0): target is the left ankle (-2, 0.5) mirrored, (4, -0.5); the right ankle is at (2, 0.5).
     const CVector v{2.0f, -1.0f, 0};
     ExpectVectorNear(Moved(before, 27), v * (0.5f / v.Length()));
@@ -189,7 +190,7 @@ TEST_F(Gait, StepIsHalfAUnitOrHalfTheRemainingWayUnderOne) {
         body.moveDir = {0, 0, 0};
         body.supportPoint = {c.supportX, 0.5f, 15.3f};
         const CBody before = body;
-        body.Gait(other, 2, 0);
+        body.Gait(other, room, 2, 0);
         SCOPED_TRACE(c.supportX);
         ExpectVectorNear(Moved(before, 27), {c.step, 0, 0});
         ExpectVectorNear(Moved(before, 28), {c.step, 0, 0});
@@ -202,7 +203,7 @@ TEST_F(Gait, NearTheSupportTheFootReachesOneUnitBeyondIt) {
     body.moveDir = {0, 0, 0};
     body.supportPoint = {2.0f, 0.5f, 13.5f};  // 0.5 from the stepping ankle
     const CBody before = body;
-    body.Gait(other, 2, 0);
+    body.Gait(other, room, 2, 0);
     const CVector away = (body.supportPoint - P(before, 22)).Normalized();
     // Target (2 + away.x, 0.5 + away.y) is less than one unit off: half of it is taken.
     ExpectVectorNear(Moved(before, 27), {0.5f * away.x, 0.5f * away.y, 0});
@@ -213,7 +214,7 @@ TEST_F(Gait, LeftStepperMovesTheLeftFootAndSwingsTheLeftWrist) {
     body.moveDir = {0, 0, 0};
     body.supportPoint = {-1.0f, 0.5f, 15.3f};  // right ankle (2, 0.5) mirrored: (-4, 0.5)
     const CBody before = body;
-    body.Gait(other, 2, 0);
+    body.Gait(other, room, 2, 0);
     auto moved = [&](int i) { return (P(body, i) - P(body, 27)) - (P(before, i) - P(before, 27)); };
     ExpectVectorNear(moved(22), {-0.5f, 0, 0});
     ExpectVectorNear(moved(23), {-0.5f, 0, 0});
@@ -227,7 +228,7 @@ TEST_F(Gait, PinnedPointsDoNotStepAndTheFootstepIsNotRecentred) {
     dragActive = true;
     SupportAt(1.0f);
     const CBody before = body;
-    body.Gait(other, 2, 0);
+    body.Gait(other, room, 2, 0);
     EXPECT_EQ(P(body, 28), P(before, 28));
     EXPECT_EQ(P(body, 17), P(before, 17));
     // Only the feet moved, and they are left out of the mean: nothing else shifts.
@@ -243,6 +244,8 @@ protected:
     CFixedProfile prof{0, 1};
     CBodyView world{sys, prof};
 
+    GaitOnObstacle() { room = world.room; }
+
     /// Puts the figure so the probe ahead of the right toe lies at (-15, -15), inside
     /// obstacle 0 (top z 12, margin box z 11.2..16.8), with the right ankle at ankleZ.
     void PlaceProbeInObstacle(float ankleZ) {
@@ -254,7 +257,7 @@ protected:
 
 TEST_F(GaitOnObstacle, FootTakesTheHeightAheadWhenWithin3) {
     PlaceProbeInObstacle(14.0f);
-    body.Gait(other, 2, 0);
+    body.Gait(other, room, 2, 0);
     const float ground = 14.0f + 0.9f * (11.2f - 14.0f);  // 11.48, 2.52 above the ankle
     EXPECT_NEAR(P(body, 27).z, ground, 1e-4f);
     EXPECT_NEAR(P(body, 28).z, ground, 1e-4f);
@@ -263,7 +266,7 @@ TEST_F(GaitOnObstacle, FootTakesTheHeightAheadWhenWithin3) {
 TEST_F(GaitOnObstacle, FootKeepsItsHeightWhenTheGroundAheadIs3OrMoreAway) {
     PlaceProbeInObstacle(15.3f);  // ground found at 11.61, 3.69 above
     const CBody before = body;
-    body.Gait(other, 2, 0);
+    body.Gait(other, room, 2, 0);
     EXPECT_NEAR(P(body, 27).z, P(before, 27).z, 1e-5f);
     EXPECT_NEAR(P(body, 28).z, P(before, 28).z, 1e-5f);
 }
@@ -272,7 +275,7 @@ TEST_F(GaitOnObstacle, PinnedFootStillTakesTheHeightButStaysInPlace) {
     PlaceProbeInObstacle(14.0f);
     body.SetLocked(27, true);
     const CBody before = body;
-    body.Gait(other, 2, 0);
+    body.Gait(other, room, 2, 0);
     EXPECT_EQ(P(body, 27).x, P(before, 27).x);
     EXPECT_EQ(P(body, 27).y, P(before, 27).y);
     EXPECT_NEAR(P(body, 27).z, 11.48f, 1e-4f);
@@ -293,7 +296,7 @@ TEST_P(GaitSwap, SwapsWhenTheTimerPasses40AndTheStepperIsNearer) {
     const SwapCase c = GetParam();
     stepTimer = c.timerBefore;
     SupportAt(c.supportX, 13.0f);
-    body.Gait(other, 2, 0);
+    body.Gait(other, room, 2, 0);
     EXPECT_EQ(body.leftStepping, c.swaps ? 1 : 0);
     EXPECT_EQ(stepTimer, c.swaps ? 0.0f : c.timerBefore + 1.0f);
 }
@@ -312,12 +315,12 @@ TEST_F(Gait, BothFiguresShareOneStepTimer) {
     second.moveDir = {0, 0, 0};
     second.supportPoint = body.supportPoint;
     stepTimer = 40.0f;
-    body.Gait(other, 2, 0);  // swaps and restarts the shared count
+    body.Gait(other, room, 2, 0);  // swaps and restarts the shared count
     EXPECT_EQ(body.leftStepping, 1);
-    second.Gait(other, 2, 0);
+    second.Gait(other, room, 2, 0);
     EXPECT_EQ(second.leftStepping, 0) << "the other figure's swap restarted the wait";
     EXPECT_EQ(stepTimer, 1.0f);
-    body.Gait(other, 0, 0);  // gated, still counted
+    body.Gait(other, room, 0, 0);  // gated, still counted
     EXPECT_EQ(stepTimer, 2.0f);
 }
 

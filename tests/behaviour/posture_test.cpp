@@ -64,7 +64,7 @@ TEST_F(Posture, MeasuresCentroidAndHorizontalMeanVelocity) {
         if (p.used) sum += p.position;
     }
     const CVector centroid = sum / 20.0f;
-    body.ControlPosture(other);
+    body.ControlPosture(other, world.room);
 
     ExpectVectorNear(body.centroid, centroid);
     // Slots 0, 1, 2, 3, 10..13, 15..18, 20..23, 25..28 sum to 310.
@@ -75,7 +75,7 @@ TEST_F(Posture, MeasuresCentroidAndHorizontalMeanVelocity) {
 TEST_F(Posture, SupportPointOverAnObstacleComesOutThroughItsTop) {
     // Obstacle 0: centre (-15, -15, 14), top at z 12, margin box z 11.2..16.8.
     body.Translate(-15.0f, -15.0f, 0);
-    body.ControlPosture(other);
+    body.ControlPosture(other, world.room);
     EXPECT_NEAR(body.supportPoint.x, body.centroid.x, 1e-5f);
     EXPECT_NEAR(body.supportPoint.y, body.centroid.y, 1e-5f);
     EXPECT_NEAR(body.supportPoint.z, 11.61f, 1e-4f);  // 15.3 + 0.9 (11.2 - 15.3)
@@ -91,7 +91,7 @@ TEST_F(Posture, ForePawIsDrawnAFifthTowardTheLineOfTheForearm) {
         b.SetLocked(13, lockedPaw);  // a direct edit: the lock does not hold the paw
         SettleDistances(b);
         const CBody before = b;
-        b.ControlPosture(other);
+        b.ControlPosture(other, world.room);
 
         const CVector wrist = P(before, 12);
         const CVector target = wrist + (wrist - P(before, 11)).Normalized() * 1.0f;
@@ -116,7 +116,7 @@ TEST_F(Posture, ToeIsDrawnAFifthTowardAFootSquareToTheShin) {
         const CBody before = b;
         CAxes shin;
         before.LowerLimbFrame(shin, 20, true);
-        b.ControlPosture(other);
+        b.ControlPosture(other, world.room);
 
         const CVector target = P(before, 22) - shin.axis[1] * 1.5f;
         const CVector d = (P(before, 23) - target) * 0.2f;
@@ -153,8 +153,8 @@ TEST_P(PushUp, LiftsTheFrontOnlyWhenCrawlingWithTheHeadBelow8) {
     CBody without = body;
     CBody with = body;
     if (c.groundedPaw) with.points[c.groundedPaw].grounded = 1;
-    without.ControlPosture(other);
-    with.ControlPosture(other);
+    without.ControlPosture(other, world.room);
+    with.ControlPosture(other, world.room);
 
     const float rise = c.pushes ? -0.2f : 0.0f;
     EXPECT_NEAR(Extra(with, without, 1).z, rise, 1e-4f);
@@ -189,8 +189,8 @@ protected:
         relaxed.relaxed = 1;
         active = start;
         active.relaxed = 0;
-        relaxed.ControlPosture(other);
-        active.ControlPosture(other);
+        relaxed.ControlPosture(other, world.room);
+        active.ControlPosture(other, world.room);
     }
     /// Half the horizontal offset from where the pelvis is heading to the support point.
     CVector HalfOffset(const CBody& start) const {
@@ -298,7 +298,7 @@ TEST_F(Posture, ChestIsPulledHalfwayBetweenTheShoulders) {
     body.points[1].position += {0.4f, 0, 0};
     SettleDistances(body);
     const CBody before = body;
-    body.ControlPosture(other);
+    body.ControlPosture(other, world.room);
     const CVector mid = (P(before, 10) + P(before, 15)) * 0.5f;
     const CVector e = (P(before, 1) - mid) * 0.5f;
     ExpectVectorNear((P(body, 1) - P(body, 0)) - (P(before, 1) - P(before, 0)), -e);
@@ -318,7 +318,7 @@ TEST_F(Posture, APinnedChestIsNotCentred) {
         }
         dragActive = dragged;
         const CBody before = b;
-        b.ControlPosture(other);
+        b.ControlPosture(other, world.room);
         SCOPED_TRACE(dragged);
         ExpectVectorNear(P(b, 1), P(before, 1), 1e-5f);  // the pair damping may still nudge a dragged point
         const CVector e = (P(before, 1) - (P(before, 10) + P(before, 15)) * 0.5f) * 0.5f;

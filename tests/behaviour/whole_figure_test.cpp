@@ -13,7 +13,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "behaviour/gait.h"
+#include "figure/room.h"
 #include "figure/body.h"
 #include "platform/fake_system.h"
 #include "world/body_view.h"

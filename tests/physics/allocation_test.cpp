@@ -75,8 +75,8 @@ TEST(Allocation, StepsNeverAllocate) {
     for (int n = 0; n < 3000; ++n) {
         if (n == 1000) world.bodies[1].leftGrabLatched = 0;
         dragActive = n >= 2000;
-        world.bodies[0].Step(world.bodies[1], dragActive);
-        world.bodies[1].Step(world.bodies[0], dragActive);
+        world.bodies[0].Step(world.bodies[1], world.room);
+        world.bodies[1].Step(world.bodies[0], world.room);
     }
     counting = false;
     dragActive = false;

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "figure/body.h"
-#include "platform/fake_system.h"
-#include "world/body_view.h"
-#include "world/profile.h"
 
 namespace {
 
@@ -20,10 +17,10 @@ protected:
     void SetUp() override {
         dragActive = false;
         useGravity = true;
-        currentView = nullptr;  // no room: only the other figure's boxes
     }
     void TearDown() override { dragActive = false; }
 
+    CRoom room;  // empty unless a test furnishes it: only the other figure's boxes
     CBody body;
     CBody other;
 };
@@ -42,6 +39,7 @@ TEST_F(ContactsTest, OnlyPointsAtRestMeetTheOtherFigure) {
         {{0, 0, 0}, true},
         {{0.005f, 0, 0}, true},
         {{0, 0.0099f, 0}, true},
+        {{0.01f, 0, 0}, false},  // exactly the resting speed already counts as moving
         {{0.02f, 0, 0}, false},  // moving: left to the limb sampling
         {{0, 0, -0.5f}, false},
     };
@@ -51,7 +49,7 @@ TEST_F(ContactsTest, OnlyPointsAtRestMeetTheOtherFigure) {
         PlaceBox(other.boxes[1], kPelvisBoxCentre, 1, 0.5f);
         body.points[0].velocity = c.velocity;
         const CBody before = body;
-        body.CollidePoints(&other);
+        body.CollidePoints(&other, room);
         const CBodyPoint& p = body.points[0];
         EXPECT_EQ(p.touching, c.pushed ? 1 : 0);
         EXPECT_EQ(p.grounded, 0) << "figure boxes never support";
@@ -96,7 +94,7 @@ TEST_F(ContactsTest, GrabLatchesDecideWhoPushesWhom) {
         other.leftGrabLatched = c.otherLeft;
         other.rightGrabLatched = c.otherRight;
         PlaceBox(other.boxes[c.box], kPelvisBoxCentre, 1, 0.5f);
-        body.CollidePoints(&other);
+        body.CollidePoints(&other, room);
         EXPECT_EQ(body.points[0].touching, c.pushed ? 1 : 0);
         if (c.pushed) {
             EXPECT_NEAR(body.points[0].position.x, kPushedPelvisX, 1e-5f);
@@ -109,16 +107,16 @@ TEST_F(ContactsTest, GrabLatchesDecideWhoPushesWhom) {
 TEST_F(ContactsTest, LockedPointIsNeverPushed) {
     PlaceBox(other.boxes[1], kPelvisBoxCentre, 1, 0.5f);
     body.points[0].locked = 1;
-    body.CollidePoints(&other);
+    body.CollidePoints(&other, room);
     EXPECT_EQ(body.points[0].position, CVector(0, 0, 2.1f));
     EXPECT_EQ(body.points[0].touching, 0);
 }
 
 TEST_F(ContactsTest, WithoutARoomOrAnOtherFigureNothingHappens) {
     const CBody before = body;
-    body.CollidePoints(nullptr);
-    body.CollideLimbs(nullptr);
-    body.CollideSegment(nullptr, 10, 11);
+    body.CollidePoints(nullptr, room);
+    body.CollideLimbs(nullptr, room);
+    body.CollideSegment(nullptr, room, 10, 11);
     for (int i = 0; i < kPointCount; ++i) {
         EXPECT_EQ(body.points[i].position, before.points[i].position);
         EXPECT_EQ(body.points[i].touching, 0);
@@ -153,7 +151,7 @@ TEST_F(ContactsTest, SampleMovesTheNearerEndMore) {
         other = CBody();
         LayOutLink(body, 10, 11);
         PlaceBoxBesideSample(other.boxes[2], c.sampleX);
-        body.CollideLimbs(&other);
+        body.CollideLimbs(&other, room);
         EXPECT_NEAR(body.points[10].position.y, c.shareA * kSampleDeltaY, 1e-6f);
         EXPECT_NEAR(body.points[11].position.y, c.shareB * kSampleDeltaY, 1e-6f);
         EXPECT_EQ(body.points[10].position.x, 0.0f);
@@ -193,7 +191,7 @@ TEST_F(ContactsTest, LimbSamplingSkipsHeldAndLockedLinks) {
         body.points[b].locked = c.lockEnd;
         // Box 12 is the holding wrist of a left latch: the sampling never skips it.
         PlaceBoxBesideSample(other.boxes[12], 1);
-        body.CollideLimbs(&other);
+        body.CollideLimbs(&other, room);
         EXPECT_NEAR(body.points[a].position.y, c.pushed ? 7.0f / 8 * kSampleDeltaY : 0.0f, 1e-6f);
         EXPECT_NEAR(body.points[b].position.y, c.pushed ? 1.0f / 8 * kSampleDeltaY : 0.0f, 1e-6f);
     }
@@ -204,15 +202,8 @@ class ObstacleContactsTest : public ContactsTest {
 protected:
     void SetUp() override {
         ContactsTest::SetUp();
-        world = new CBodyView(system, profile);
+        room.Furnish();
     }
-    void TearDown() override {
-        delete world;
-        ContactsTest::TearDown();
-    }
-    platform::FakeSystem system;
-    CFixedProfile profile{0, 1};
-    CBodyView* world = nullptr;
 };
 
 TEST_F(ObstacleContactsTest, PointsStandOnObstacles) {
@@ -236,7 +227,7 @@ TEST_F(ObstacleContactsTest, PointsStandOnObstacles) {
         body = CBody();
         body.points[0].position = c.start;
         body.points[0].velocity = {0.3f, 0, 0};  // obstacles meet moving points too
-        body.CollidePoints(nullptr);
+        body.CollidePoints(nullptr, room);
         const CBodyPoint& p = body.points[0];
         EXPECT_NEAR(p.position.x, c.end.x, 1e-5f);
         EXPECT_NEAR(p.position.y, c.end.y, 1e-5f);
@@ -251,7 +242,7 @@ TEST_F(ObstacleContactsTest, HolderStillMeetsObstaclesAndLockedPointsStay) {
     body.points[0].position = {-15, -15, 12};
     body.points[1].position = {-15, -14, 12};
     body.points[1].locked = 1;
-    body.CollidePoints(&other);
+    body.CollidePoints(&other, room);
     EXPECT_NEAR(body.points[0].position.z, 11.28f, 1e-5f);
     EXPECT_EQ(body.points[1].position, CVector(-15, -14, 12));
     EXPECT_EQ(body.points[1].touching, 0);
@@ -278,7 +269,7 @@ TEST_F(ObstacleContactsTest, LimbSampleIsLiftedOntoAnObstacle) {
         // Holding the other figure: its boxes are not sampled, the room still is.
         body.leftGrabLatched = 1;
         PlaceBox(other.boxes[1], {-115, 15, c.z}, 1, 0.5f);  // around sample n = 3
-        body.CollideSegment(&other, 10, 11);
+        body.CollideSegment(&other, room, 10, 11);
         EXPECT_NEAR(body.points[10].position.z, c.z - 7.0f / 8 * c.lift, 1e-4f);
         EXPECT_NEAR(body.points[11].position.z, c.z - 1.0f / 8 * c.lift, 1e-4f);
         EXPECT_EQ(body.points[10].position.x, 10.0f);

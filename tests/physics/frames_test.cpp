@@ -131,6 +131,9 @@ TEST_F(FramesTest, LowerFrameCarriesTheSideAxisBentByTheUnscaledJointNormal) {
         // The bend normal is not normalised: a right-angle bend below a thigh
         // longer than 9 outweighs the carried axis and flips it.
         {"sharp bend of a long thigh", 12, {0, 4, 0}, {-1, 0, 0}, {0, 0, 1}},
+        // Bent sideways: the normal (0, 2.4, 0) is not along the carried x axis, and the
+        // blend of the two is made perpendicular to the shin.
+        {"bent sideways", 4, {3, 0, 4}, {0.7589466f, 0.3162278f, -0.5692100f}, {-0.2529822f, 0.9486833f, 0.1897367f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

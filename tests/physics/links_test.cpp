@@ -48,7 +48,7 @@ TEST_F(LinksTest, FreeLinkIsBackAtRestLengthAfterOneVisit) {
         const CVector& a = body.points[kLinks[k].first].position;
         const CVector& b = body.points[kLinks[k].second].position;
         const CVector mid = (a + b) * 0.5f;
-        body.SolveLinks(false);
+        body.SolveLinks();
         EXPECT_NEAR(Distance(a, b), body.restLength[k], 1e-5f);
         const CVector newMid = (a + b) * 0.5f;
         EXPECT_NEAR(newMid.x, mid.x, 1e-5f);
@@ -59,7 +59,7 @@ TEST_F(LinksTest, FreeLinkIsBackAtRestLengthAfterOneVisit) {
 
 TEST_F(LinksTest, HomePoseNeedsNoCorrection) {
     const CBody home = body;
-    body.SolveLinks(false);
+    body.SolveLinks();
     for (int i = 0; i < kPointCount; ++i) {
         EXPECT_NEAR(Distance(body.points[i].position, home.points[i].position), 0.0f, 1e-5f);
     }
@@ -98,7 +98,8 @@ TEST_F(LinksTest, HeldEndLeavesTheFreeEndHalfTheGap) {
         const CVector a0 = a.position;
         const CVector b0 = b.position;
         const float rest = body.restLength[k];
-        body.SolveLinks(c.dragging);
+        dragActive = c.dragging;
+        body.SolveLinks();
         EXPECT_EQ(a.position != a0, c.firstMoves);
         EXPECT_EQ(b.position != b0, c.secondMoves);
         const int moving = (c.firstMoves ? 1 : 0) + (c.secondMoves ? 1 : 0);
@@ -118,10 +119,10 @@ TEST_F(LinksTest, TwoLockedEndsArePutBackAtTheUpdateBoundary) {
     const CVector a0 = a.position;
     const CVector b0 = b.position;
     body.Integrate();
-    body.SolveLinks(false);
+    body.SolveLinks();
     EXPECT_EQ(a.position, a0);
     EXPECT_NE(b.position, b0) << "the second end is pulled during the iterations";
-    body.FinishStep(false);
+    body.FinishStep();
     EXPECT_EQ(a.position, a0);
     EXPECT_EQ(b.position, b0);
 }
@@ -131,7 +132,7 @@ TEST_F(LinksTest, CoincidentEndsAreSkipped) {
     StretchOnly(k, 1.0f);
     body.points[kLinks[k].second].position = body.points[kLinks[k].first].position;
     const CVector at = body.points[kLinks[k].first].position;
-    body.SolveLinks(false);
+    body.SolveLinks();
     EXPECT_EQ(body.points[kLinks[k].first].position, at);
     EXPECT_EQ(body.points[kLinks[k].second].position, at);
     for (const CBodyPoint& p : body.points) EXPECT_TRUE(p.position.IsFinite());

@@ -15,7 +15,6 @@ protected:
     void SetUp() override {
         dragActive = false;
         useGravity = true;
-        currentView = nullptr;
     }
     void TearDown() override {
         dragActive = false;
@@ -31,8 +30,9 @@ protected:
 
     /// Integration and the end of an update, without the solver iterations between them.
     void BareUpdate(bool dragging = false) {
+        dragActive = dragging;
         body.Integrate();
-        body.FinishStep(dragging);
+        body.FinishStep();
     }
 
     CBody body;
@@ -132,7 +132,7 @@ TEST_F(StepTest, FrictionKeepsPartOfAContactPointsDisplacement) {
         p.position = start + move;
         p.grounded = c.grounded;
         p.touching = c.touching;
-        b.FinishStep(false);
+        b.FinishStep();
         EXPECT_NEAR(p.velocity.x, c.keptHorizontal * move.x, 1e-5f);
         EXPECT_NEAR(p.velocity.y, c.keptHorizontal * move.y, 1e-5f);
         EXPECT_NEAR(p.velocity.z, c.keptVertical * move.z, 1e-5f);
@@ -151,6 +151,7 @@ TEST_F(StepTest, AbruptVelocityChangesAreDamped) {
     const Case cases[] = {
         {0.0f, 0.6f, 0.48f},   // change 0.6 > 0.5: scaled to 80 %
         {0.0f, 0.5f, 0.5f},    // exactly at the threshold: kept
+        {0.0f, 0.501f, 0.8f * 0.501f},  // just above it: damped
         {0.3f, 0.9f, 0.72f},
         {0.9f, 0.9f, 0.9f},    // fast but steady
         {0.6f, -0.3f, -0.24f},  // reversal
@@ -162,7 +163,7 @@ TEST_F(StepTest, AbruptVelocityChangesAreDamped) {
         p.prevPosition = {0, 0, 0};
         p.position = {c.moved, 0, 0};
         p.prevVelocity = {c.previous, 0, 0};
-        b.FinishStep(false);
+        b.FinishStep();
         EXPECT_FLOAT_EQ(p.velocity.x, c.expected);
         EXPECT_EQ(p.prevVelocity, p.velocity);
     }
@@ -188,7 +189,7 @@ TEST_F(StepTest, RoomClampTurnsIntoVelocityAwayFromTheWall) {
         SCOPED_TRACE(c.end.x + 10 * c.end.y + 100 * c.end.z);
         body = CBody();
         PlaceAtRest(1, c.end);
-        body.FinishStep(false);
+        body.FinishStep();
         EXPECT_EQ(body.points[1].position, c.clamped);
         EXPECT_EQ(body.points[1].prevPosition, c.end) << "the clamp acts after prevPosition";
         BareUpdate();
@@ -206,7 +207,7 @@ TEST_F(StepTest, LockedPointStaysAndGetsNoGravity) {
     for (int n = 0; n < 5; ++n) {
         body.Integrate();
         p.position += CVector(1, 1, 1);  // whatever the solver does in between
-        body.FinishStep(false);
+        body.FinishStep();
         EXPECT_EQ(p.position, held);
         EXPECT_EQ(p.velocity, CVector(0, 0, 0));
     }
@@ -311,9 +312,10 @@ protected:
         control = body;
     }
     void StepBoth() {
-        body.Step(other, false);
-        control.Step(otherControl, false);
+        body.Step(other, room);
+        control.Step(otherControl, room);
     }
+    CRoom room;  // empty
     CBody control;
     CBody other;
     CBody otherControl;
@@ -346,6 +348,58 @@ TEST_F(StepPassesTest, LimbLyingInTheOtherFiguresBoxIsLifted) {
     }
 }
 
+/// One update pass by pass, the limbs sampled on the iterations i with i % period == phase.
+void StepOnSchedule(CBody& body, const CBody& other, const CRoom& room, int period, int phase) {
+    body.Integrate();
+    for (int i = 0; i < 100; ++i) {
+        body.SolveLinks();
+        body.CollidePoints(&other, room);
+        if (i % period == phase) {
+            body.PlaceBoxes();
+            body.CollideLimbs(&other, room);
+        }
+        body.SaveState();
+        body.ShapeSkeleton();
+        body.CancelDrift(false);
+    }
+    body.FinishStep();
+    body.ControlPosture(other, room);
+    body.PlaceBoxes();
+    body.idle = 1;
+}
+
+TEST_F(StepPassesTest, LimbsAreSampledOnEveryFifthIterationEndingWithTheLast) {
+    // The box under the left upper fore limb of the test above: every sampling moves the limb.
+    const CVector mid = (body.points[10].position + body.points[11].position) * 0.5f;
+    other.boxes[0].SetFrame(CAxes(), mid + CVector(0, 0, 0.25f));
+    other.boxes[0].SetSize(0.3f, 0.3f, 0.3f, 0.1f);
+    struct Case {
+        const char* schedule;
+        int period;
+        int phase;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"iterations 4, 9, ..., 99", 5, 4, true},
+        {"iterations 0, 5, ..., 95", 5, 0, false},
+        {"every fourth", 4, 3, false},
+        {"every sixth", 6, 5, false},
+        {"every iteration", 1, 0, false},
+    };
+    CBody stepped = body;
+    stepped.Step(other, room);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.schedule);
+        CBody scheduled = body;
+        StepOnSchedule(scheduled, other, room, c.period, c.phase);
+        bool same = true;
+        for (int i = 0; i < kPointCount; ++i) {
+            same = same && scheduled.points[i].position == stepped.points[i].position;
+        }
+        EXPECT_EQ(same, c.matches);
+    }
+}
+
 TEST_F(StepPassesTest, HeldFigureSamplesItsLimbsInEveryIteration) {
     // Same box as above. While the other figure holds this one the limb sampling runs
     // 100 times instead of 20, so the links pull the limb back less between pushes.
@@ -375,8 +429,8 @@ protected:
     }
     void Update(int n) {
         for (int k = 0; k < n; ++k) {
-            world.bodies[0].Step(world.bodies[1], dragActive);
-            world.bodies[1].Step(world.bodies[0], dragActive);
+            world.bodies[0].Step(world.bodies[1], world.room);
+            world.bodies[1].Step(world.bodies[0], world.room);
         }
     }
 
@@ -389,7 +443,7 @@ TEST_F(WorldStepTest, StepMarksTheFigureIdleAndLeavesTheOtherAlone) {
     CBody& body = world.bodies[0];
     const CBody other = world.bodies[1];
     body.idle = 0;
-    body.Step(world.bodies[1], false);
+    body.Step(world.bodies[1], world.room);
     EXPECT_EQ(body.idle, 1);
     for (int i = 0; i < kPointCount; ++i) {
         SCOPED_TRACE(i);

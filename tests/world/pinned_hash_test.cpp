@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "behaviour/gait.h"
+#include "figure/room.h"
 #include "figure/body.h"
 #include "platform/fake_system.h"
 #include "world/body_view.h"

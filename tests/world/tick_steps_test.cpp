@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "behaviour/gait.h"
+#include "figure/room.h"
 #include "platform/fake_system.h"
 #include "world/body_view.h"
 #include "world/profile.h"

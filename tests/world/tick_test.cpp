@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "behaviour/gait.h"
+#include "figure/room.h"
 #include "platform/fake_system.h"
 #include "world/body_view.h"
 #include "world/profile.h"

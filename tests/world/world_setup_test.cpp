@@ -39,7 +39,7 @@ TEST(WorldSetup, ObstaclesStandOnTheFloorExceptTheSunkenStep) {
     const float tops[kObstacleCount] = {12, 8, 14, 4, 15, 13};
     for (int k = 0; k < kObstacleCount; ++k) {
         SCOPED_TRACE(k);
-        const CBox& b = world.obstacles[k];
+        const CBox& b = world.room.obstacles[k];
         EXPECT_TRUE(b.placed);
         EXPECT_FLOAT_EQ(b.origin.z + b.innerMax.z, bottoms[k]);
         EXPECT_FLOAT_EQ(b.origin.z + b.innerMin.z, tops[k]);
