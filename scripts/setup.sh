@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic
   xvfb xauth xdotool x11-utils
-  dpkg-dev fakeroot file desktop-file-utils appstream lintian
+  dpkg-dev fakeroot file binutils groff-base desktop-file-utils appstream lintian
 )
 
 missing=()
