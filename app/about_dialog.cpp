@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "app/app_icon.h"
 #include "app/version.h"
 
 namespace {
@@ -20,16 +21,23 @@ CAboutDialog::CAboutDialog()
 
 void CAboutDialog::DrawIcon(const float (&topLeft)[2], float size) const {
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    const float u = size / 20;  // the icon is drawn on a 20 x 20 grid
+    const float u = size / kAppIconGrid;
     auto at = [&](float x, float y) { return ImVec2(topLeft[0] + x * u, topLeft[1] + y * u); };
-    const ImU32 body = IM_COL32(214, 120, 40, 255);
-    const ImU32 edge = IM_COL32(80, 40, 10, 255);
-    // Hind limbs, fore limbs stretched to the sides, trunk, head: the figures of the room.
-    draw->AddLine(at(8, 12), at(6, 19), edge, 2 * u);
-    draw->AddLine(at(12, 12), at(14, 19), edge, 2 * u);
-    draw->AddLine(at(4, 7), at(16, 7), edge, 2 * u);
-    draw->AddRectFilled(at(7, 5), at(13, 13), body);
-    draw->AddRect(at(7, 5), at(13, 13), edge);
-    draw->AddRectFilled(at(8, 0.5f), at(12, 4.5f), body);
-    draw->AddRect(at(8, 0.5f), at(12, 4.5f), edge);
+    // The same shapes as the window icon, so the dialog shows the program's own icon.
+    for (int i = 0; i < kAppIconShapeCount; ++i) {
+        const CIconShape& s = kAppIconShapes[i];
+        const ImU32 colour = IM_COL32(s.colour.r, s.colour.g, s.colour.b, s.colour.a);
+        const float width = s.width * u < 1 ? 1 : s.width * u;
+        switch (s.kind) {
+        case CIconShape::Line:
+            draw->AddLine(at(s.x0, s.y0), at(s.x1, s.y1), colour, width);
+            break;
+        case CIconShape::FilledRect:
+            draw->AddRectFilled(at(s.x0, s.y0), at(s.x1, s.y1), colour);
+            break;
+        case CIconShape::Outline:
+            draw->AddRect(at(s.x0, s.y0), at(s.x1, s.y1), colour, 0, 0, width);
+            break;
+        }
+    }
 }

@@ -8,6 +8,6 @@ public:
     CAboutDialog();
 
 protected:
-    /// A small standing figure stands in for the program's icon.
+    /// The program's icon, a small standing figure, drawn from its shapes.
     void DrawIcon(const float (&topLeft)[2], float size) const override;
 };

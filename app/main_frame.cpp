@@ -1,9 +1,13 @@
 #include "app/main_frame.h"
 
+#include "app/app_icon.h"
 #include "platform/sdl_app.h"
 
 bool CMainFrame::OnCreate(std::string& error) {
-    return window_.Create(kTitle, kOuterWidth, kOuterHeight, true, error);
+    if (!window_.Create(kTitle, kOuterWidth, kOuterHeight, true, error)) return false;
+    const std::vector<unsigned char> icon = DrawAppIcon(kIconPixels);
+    window_.SetIcon(icon.data(), kIconPixels, kIconPixels);
+    return true;
 }
 
 void CMainFrame::ShowWindow() {

@@ -16,6 +16,8 @@ public:
     static constexpr const char* kTitle = "Vovazudor";
     static constexpr int kOuterWidth = 800;
     static constexpr int kOuterHeight = 830;
+    /// Side of the window icon: large enough for task switchers, which scale it down.
+    static constexpr int kIconPixels = 128;
 
     explicit CMainFrame(platform::SdlWindow& window) : window_(window) {}
 

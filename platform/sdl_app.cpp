@@ -77,6 +77,15 @@ void SdlWindow::Focus() {
 
 void SdlWindow::SetTitle(const char* title) { SDL_SetWindowTitle(window_, title); }
 
+void SdlWindow::SetIcon(const unsigned char* rgba, int width, int height) {
+    // SDL only reads the pixels while it copies them into the window's icon property.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;  // a window without an icon still works
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
 void SdlWindow::ClientSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
 
 void SdlWindow::Resize(int width, int height) { SDL_SetWindowSize(window_, width, height); }

@@ -50,6 +50,8 @@ public:
     /// Asks the window system for the keyboard focus.
     void Focus();
     void SetTitle(const char* title);
+    /// Sets the window's icon from width x height RGBA pixels, top row first (the window system copies them).
+    void SetIcon(const unsigned char* rgba, int width, int height);
     /// Client area in pixels.
     void ClientSize(int& width, int& height) const;
     void Resize(int width, int height);

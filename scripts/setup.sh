@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic
   xvfb xauth xdotool x11-utils
+  dpkg-dev fakeroot file binutils groff-base desktop-file-utils appstream lintian
 )
 
 missing=()
