@@ -46,6 +46,7 @@ bool MakeFolders(const std::string& folder) {
     if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
     const std::string parent = FolderOf(folder);
     if (parent != folder && !MakeFolders(parent)) return false;
+    if (!MayWriteFolder(parent)) return false;  // the mode bits decide, for root too
     return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
@@ -133,6 +134,7 @@ std::string CSettingsFile::RewriteLocked(const std::string& target, const char* 
 
 std::string CSettingsFile::WhyUnwritable(const std::string& target) const {
     struct stat info {};
+    if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return "its symbolic links go round in a loop";
     if (stat(target.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) return "it is not a regular file";
         if (!ModeAllowsWrite(info)) return "it is read-only";
