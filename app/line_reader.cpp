@@ -53,7 +53,8 @@ CLineReader::Result CLineReader::Next(std::string& line) {
         const char* start = buffer_ + begin_;
         const void* newline = std::memchr(start, '\n', end_ - begin_);
         const std::size_t take = newline ? static_cast<const char*>(newline) - start + 1 : end_ - begin_;
-        if (line.size() + take > maxLine_ + 1) return TooLong;  // + 1: the "\n" is no part of the length
+        // The "\n" is no part of the length; any "\r" before it is.
+        if (line.size() + take - (newline ? 1 : 0) > maxLine_) return TooLong;
         if (total_ + take > maxTotal_) return TooLarge;
         line.append(start, take);
         begin_ += take;
