@@ -244,10 +244,12 @@ TEST_F(SettingsSafetyTest, WritabilityComesFromTheModeBitsForRootToo) {
         const bool expected = geteuid() == 0 ? c.rootMayWrite : c.ownerMayWrite;
         EXPECT_EQ(MayWriteFile(path), expected) << std::oct << c.mode;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(CSettingsFile(path).WriteInt("Option", "RenderFast", 0), expected) << std::oct << c.mode;
+        // A rewrite also reads the file first: one we may write but not read is left alone.
+        const bool rewrites = expected && (geteuid() == 0 || (c.mode & S_IRUSR) != 0);
+        EXPECT_EQ(CSettingsFile(path).WriteInt("Option", "RenderFast", 0), rewrites) << std::oct << c.mode;
         testing::internal::GetCapturedStderr();
         chmod(path.c_str(), 0644);
-        EXPECT_EQ(ReadFile(path), expected ? "[Option]\nRenderFast=0\n" : "[Option]\nRenderFast=1\n")
+        EXPECT_EQ(ReadFile(path), rewrites ? "[Option]\nRenderFast=0\n" : "[Option]\nRenderFast=1\n")
             << std::oct << c.mode;
         unlink(path.c_str());
     }

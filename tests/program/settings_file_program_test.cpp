@@ -89,6 +89,7 @@ public:
 
     /// Starts the window program on display, with its state dumps and standard error kept beside root.
     bool Start(const std::string& display) {
+        std::remove((root + "/state.json").c_str());  // a dump of an earlier run is no sign of this one
         pid_ = fork();
         if (pid_ < 0) return false;
         if (pid_ == 0) {
