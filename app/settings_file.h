@@ -5,6 +5,7 @@
 // beside the settings (name + ".lock") from its read to its rename, so two
 // programs toggling at once both keep their change.
 
+#include <cstddef>
 #include <string>
 
 #include "world/profile.h"
