@@ -10,6 +10,7 @@
 
 #include "app/main_frame.h"
 #include "app/settings_file.h"
+#include "app/settings_location.h"
 #include "app/shell_ui.h"
 #include "app/state_dump.h"
 #include "platform/sdl_app.h"
@@ -64,7 +65,8 @@ CBodyApp::CBodyApp(CRunOptions options) : options_(std::move(options)) {}
 CBodyApp::~CBodyApp() { ExitInstance(); }
 
 bool CBodyApp::InitInstance(const std::string& executablePath) {
-    settings_ = std::make_unique<CSettingsFile>(CSettingsFile::PathForExecutable(executablePath));
+    const CSettingsLocation settings = SettingsLocationFor(executablePath);
+    settings_ = std::make_unique<CSettingsFile>(settings.path, settings.inConfigFolder);
 
     platform_ = std::make_unique<platform::SdlApp>();
     std::string error;

@@ -2,8 +2,25 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
+
+#include "app/error_text.h"
+#include "app/file_replace.h"
+#include "app/write_permission.h"
+
+namespace {
+
+const char kIsFolder[] = "フォルダです: ";
+const char kCannotOpen[] = "開けません: ";
+const char kCannotSave[] = "保存できません: ";
+
+std::string Because(const char* what, const std::string& path, const std::string& reason) {
+    return what + path + " (" + reason + ")";
+}
+
+}  // namespace
+
+const char CBodyDoc::kMessageTexts[] = "フォルダです: 開けません: 保存できません: ";
 
 bool CBodyDoc::OnNewDocument() {
     pathName_.clear();
@@ -15,12 +32,12 @@ bool CBodyDoc::OnNewDocument() {
 bool CBodyDoc::OnOpenDocument(const std::string& path, std::string& error) {
     struct stat info {};
     if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        error = "フォルダです: " + path;
+        error = kIsFolder + path;
         return false;
     }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        error = "開けません: " + path + " (" + std::strerror(errno) + ")";
+        error = Because(kCannotOpen, path, ErrorText(errno));
         return false;
     }
     Serialize(false);
@@ -30,14 +47,27 @@ bool CBodyDoc::OnOpenDocument(const std::string& path, std::string& error) {
 }
 
 bool CBodyDoc::OnSaveDocument(const std::string& path, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "保存できません: " + path + " (" + std::strerror(errno) + ")";
+    const std::string target = ResolveLinks(path);
+    struct stat info {};
+    if (stat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            error = kIsFolder + path;
+            return false;
+        }
+        // The rename would replace it whatever its mode, so its mode bits decide, as for root.
+        if (!S_ISREG(info.st_mode) || !MayWriteFile(target)) {
+            error = Because(kCannotSave, path, S_ISREG(info.st_mode) ? kReadOnlyText : ErrorText(EACCES));
+            return false;
+        }
+    }
+    const std::string folder = FolderOf(target);
+    if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && !MayWriteFolder(folder)) {
+        error = Because(kCannotSave, path, ErrorText(EACCES));
         return false;
     }
-    Serialize(true);
-    if (std::fclose(file) != 0) {
-        error = "保存できません: " + path + " (" + std::strerror(errno) + ")";
+    int errorNumber = 0;
+    if (!ReplaceFile(target, Serialize(true), errorNumber)) {
+        error = Because(kCannotSave, path, ErrorText(errorNumber));
         return false;
     }
     SetPathName(path);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/body_app.h"
+#include "app/settings_location.h"
 #include "app/version.h"
 #include "world/headless_run.h"
 
@@ -38,6 +39,8 @@ bool HasArgument(int argc, char** argv, const char* name) {
 int main(int argc, char** argv) {
     if (HasArgument(argc, argv, "--help")) {
         std::fputs(kUsage, stdout);
+        std::printf("\nThe options are kept in %s\n",
+                    SettingsLocationFor(RunningExecutablePath(argc > 0 ? argv[0] : nullptr)).path.c_str());
         return 0;
     }
     if (HasArgument(argc, argv, "--version")) {

@@ -1,25 +1,56 @@
 #include "app/path_prompt.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 #include <imgui.h>
 
 #include "app/body_doc.h"
+#include "app/error_text.h"
+#include "app/key_index.h"
+#include "app/mnemonic_label.h"
 
 namespace {
 
 const char kOpenCaption[] = "ファイルを開く###path-prompt";
 const char kSaveCaption[] = "名前を付けて保存###path-prompt";
+const char kReplaceCaption[] = "名前を付けて保存の確認###path-prompt";
 const char kNameLabel[] = "ファイル名:";
 const char kOpenButton[] = "開く";
 const char kSaveButton[] = "保存";
 const char kCancelButton[] = "キャンセル";
 const char kNoName[] = "ファイル名を入力してください。";
-// What the document says when it cannot use a file.
-const char kDocumentMessages[] = "フォルダです: 開けません: 保存できません: ";
+// The desktop's own question before a file is replaced: "NAME は既に存在します。" then "上書きしますか?".
+const char kExists[] = " は既に存在します。";
+const char kReplaceQuestion[] = "上書きしますか?";
+const char kYes[] = "はい(&Y)";
+const char kNo[] = "いいえ(&N)";
 
-const char* Caption(CPathPrompt::Mode mode) {
+const char* Caption(CPathPrompt::Mode mode, bool asking) {
+    if (asking) return kReplaceCaption;
     return mode == CPathPrompt::OpenFile ? kOpenCaption : kSaveCaption;
+}
+
+/// Something is there to be replaced (a folder is refused by the document instead).
+bool IsExistingFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool KeyPressed(ImGuiKey_ key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
+
+/// A push button with an access key, its letter underlined; the default one wears the darker frame.
+bool MnemonicButton(const char* text, const char* id, float width, bool isDefault) {
+    const CMnemonicLabel label = CMnemonicLabel::Parse(text);
+    if (isDefault) ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+    const bool pressed = ImGui::Button((label.shown + id).c_str(), ImVec2(width, 0));
+    if (isDefault) ImGui::PopStyleVar();
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    const ImVec2 size = ImGui::CalcTextSize(label.shown.c_str());
+    const ImVec2 at(min.x + (max.x - min.x - size.x) * 0.5f, min.y + (max.y - min.y - size.y) * 0.5f);
+    label.DrawUnderline(ImGui::GetWindowDrawList(), at, ImGui::GetColorU32(ImGuiCol_Text));
+    return pressed;
 }
 
 }  // namespace
@@ -29,6 +60,7 @@ void CPathPrompt::Open(Mode mode, const std::string& startPath) {
     std::strncpy(path_, startPath.c_str(), sizeof(path_) - 1);
     path_[sizeof(path_) - 1] = '\0';
     error_.clear();
+    asking_ = false;
     openRequested_ = true;
 }
 
@@ -43,9 +75,18 @@ void CPathPrompt::Draw(CBodyDoc& doc) {
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     const ImGuiWindowFlags flags =
         ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
-    open_ = ImGui::BeginPopupModal(Caption(mode_), nullptr, flags);
+    open_ = ImGui::BeginPopupModal(Caption(mode_, asking_), nullptr, flags);
     if (!open_) return;
+    const bool close = asking_ ? DrawReplaceQuestion(doc) : DrawNameEntry(doc);
+    if (close) {
+        ImGui::CloseCurrentPopup();
+        open_ = false;
+        asking_ = false;
+    }
+    ImGui::EndPopup();
+}
 
+bool CPathPrompt::DrawNameEntry(CBodyDoc& doc) {
     ImGui::TextUnformatted(kNameLabel);
     if (focusPath_) {
         ImGui::SetKeyboardFocusHere();
@@ -62,14 +103,32 @@ void CPathPrompt::Draw(CBodyDoc& doc) {
     ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - 2 * buttonWidth - ImGui::GetStyle().ItemSpacing.x);
     const bool ok = ImGui::Button(mode_ == OpenFile ? kOpenButton : kSaveButton, ImVec2(buttonWidth, 0));
     ImGui::SameLine();
-    bool close = ImGui::Button(kCancelButton, ImVec2(buttonWidth, 0)) ||
-                 ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-    if ((ok || entered) && Apply(doc)) close = true;
-    if (close) {
-        ImGui::CloseCurrentPopup();
-        open_ = false;
+    const bool cancel = ImGui::Button(kCancelButton, ImVec2(buttonWidth, 0)) || KeyPressed(ImGuiKey_Escape);
+    if (cancel) return true;
+    return (ok || entered) && Apply(doc);
+}
+
+bool CPathPrompt::DrawReplaceQuestion(CBodyDoc& doc) {
+    ImGui::TextWrapped("%s%s", path_, kExists);
+    ImGui::TextUnformatted(kReplaceQuestion);
+    ImGui::Spacing();
+    const float buttonWidth = ImGui::GetFontSize() * 6;
+    ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - 2 * buttonWidth - ImGui::GetStyle().ItemSpacing.x);
+    // No is the default: Enter keeps the old file, as the desktop's question does.
+    const bool yes = MnemonicButton(kYes, "##replace-yes", buttonWidth, false) || KeyPressedOnce(LetterKeyIndex('Y'));
+    ImGui::SameLine();
+    const bool no = MnemonicButton(kNo, "##replace-no", buttonWidth, true) || KeyPressedOnce(LetterKeyIndex('N')) ||
+                    KeyPressed(ImGuiKey_Enter) || KeyPressed(ImGuiKey_KeyPadEnter) || KeyPressed(ImGuiKey_Escape);
+    if (yes) {
+        asking_ = false;
+        return Save(doc);
     }
-    ImGui::EndPopup();
+    if (no) {
+        // Back to the name, to pick another one or cancel.
+        asking_ = false;
+        focusPath_ = true;
+    }
+    return false;
 }
 
 bool CPathPrompt::Apply(CBodyDoc& doc) {
@@ -79,15 +138,29 @@ bool CPathPrompt::Apply(CBodyDoc& doc) {
         error_ = kNoName;
         return false;
     }
-    const bool done = mode_ == OpenFile ? doc.OnOpenDocument(path, error_) : doc.OnSaveDocument(path, error_);
+    if (mode_ == SaveFile && IsExistingFile(path)) {
+        asking_ = true;
+        return false;
+    }
+    if (mode_ == SaveFile) return Save(doc);
+    const bool done = doc.OnOpenDocument(path, error_);
     // The input keeps the keyboard after a failed try, so the name can be corrected at once.
     if (!done) focusPath_ = true;
     return done;
 }
 
+bool CPathPrompt::Save(CBodyDoc& doc) {
+    error_.clear();
+    const bool done = doc.OnSaveDocument(path_, error_);
+    if (!done) focusPath_ = true;
+    return done;
+}
+
 void CPathPrompt::AddTexts(ImFontGlyphRangesBuilder& builder) {
-    for (const char* text : {kOpenCaption, kSaveCaption, kNameLabel, kOpenButton, kSaveButton, kCancelButton, kNoName,
-                             kDocumentMessages}) {
+    for (const char* text : {kOpenCaption, kSaveCaption, kReplaceCaption, kNameLabel, kOpenButton, kSaveButton,
+                             kCancelButton, kNoName, kExists, kReplaceQuestion, kYes, kNo,
+                             CBodyDoc::kMessageTexts}) {
         builder.AddText(text);
     }
+    builder.AddText(AllErrorTexts().c_str());
 }

@@ -3,64 +3,83 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/file_replace.h"
 #include "app/ini_text.h"
+#include "app/line_reader.h"
+#include "app/write_permission.h"
 
 namespace {
 
-/// The whole file, or none when it is missing or cannot be read.
-std::optional<std::string> ReadFile(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
-}
-
-/// A whole decimal integer, optionally signed, that fits an int; none otherwise.
-std::optional<int> ParseInt(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || errno == ERANGE) return std::nullopt;
-    if (value < INT_MIN || value > INT_MAX) return std::nullopt;
+/// The leading decimal integer of text, optionally signed; 0 when it has none, saturated when too large.
+int LeadingInt(const std::string& text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+std::string ReasonFor(CLineReader::Result result) {
+    switch (result) {
+    case CLineReader::TooLong: return "it has a line longer than 16 KB, so it is no settings file";
+    case CLineReader::TooLarge: return "it is larger than 1 MB, so it is no settings file";
+    default: return "it cannot be read";
+    }
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+/// Makes folder and its missing parents, private to the user as a config folder should be.
+bool MakeFolders(const std::string& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+    const std::string parent = FolderOf(folder);
+    if (parent != folder && !MakeFolders(parent)) return false;
+    if (!MayWriteFolder(parent)) return false;  // the mode bits decide, for root too
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
+
+/// An exclusive advisory lock on a lock file, held while the object lives.
+class CFileLock {
+public:
+    explicit CFileLock(const std::string& path) {
+        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ < 0) fd_ = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) return;
+        while (flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                close(fd_);
+                fd_ = -1;
+                return;
+            }
+        }
+    }
+    ~CFileLock() {
+        if (fd_ >= 0) close(fd_);  // closing releases the lock
+    }
+    CFileLock(const CFileLock&) = delete;
+    CFileLock& operator=(const CFileLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace
 
-CSettingsFile::CSettingsFile(std::string path) : path_(std::move(path)) {}
+CSettingsFile::CSettingsFile(std::string path, bool createFolder)
+    : path_(std::move(path)), createFolder_(createFolder) {}
 
 std::string CSettingsFile::PathForExecutable(const std::string& executablePath) {
     const size_t slash = executablePath.rfind('/');
@@ -72,75 +91,58 @@ std::string CSettingsFile::PathForExecutable(const std::string& executablePath) 
 }
 
 int CSettingsFile::GetInt(const char* section, const char* key, int fallback) const {
-    const std::optional<std::string> text = ReadFile(path_);
-    if (!text) return fallback;
-    const std::optional<std::string> value = CIniText(*text).Find(section, key);
-    if (!value) return fallback;
-    return ParseInt(*value).value_or(fallback);
+    CLineReader reader(path_, kMaxLineBytes, kMaxFileBytes);
+    CIniKeyFinder finder(section, key);
+    std::string line;
+    // Stops at the key: the rest of the file is never held.
+    while (reader.Next(line) == CLineReader::Line) {
+        if (finder.Feed(line)) break;
+    }
+    if (!finder.Value()) return fallback;
+    return LeadingInt(*finder.Value());
 }
 
 bool CSettingsFile::WriteInt(const char* section, const char* key, int value) {
-    std::string why = WhyUnwritable();
-    std::string text;
-    if (why.empty() && access(path_.c_str(), F_OK) == 0) {
-        const std::optional<std::string> old = ReadFile(path_);
-        // Rewriting a file we cannot read would lose its other settings.
-        if (old) {
-            text = *old;
-        } else {
-            why = "it cannot be read";
-        }
-    }
-    if (why.empty()) {
-        CIniText ini(text);
-        ini.Set(section, key, std::to_string(value));
-        if (ReplaceWith(ini.Text(), why)) return true;
-    }
+    const std::string target = ResolveLinks(path_);
+    if (createFolder_) MakeFolders(FolderOf(target));
+    std::string why = WhyUnwritable(target);
+    if (why.empty()) why = RewriteLocked(target, section, key, value);
+    if (why.empty()) return true;
     WarnOnce(why);
     return false;
 }
 
-std::string CSettingsFile::WhyUnwritable() const {
+std::string CSettingsFile::RewriteLocked(const std::string& target, const char* section, const char* key,
+                                         int value) const {
+    const CFileLock lock(target + ".lock");
+    if (!lock.Held()) return "its lock file " + target + ".lock cannot be opened";
+    // Read again under the lock: another program may have changed the file since we last looked.
+    std::string text;
     struct stat info {};
-    if (stat(path_.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) return "it is not a regular file";
-        if (access(path_.c_str(), W_OK) != 0) return "it is read-only";
+    if (stat(target.c_str(), &info) == 0) {
+        const CLineReader::Result read = CLineReader::ReadAll(target, kMaxLineBytes, kMaxFileBytes, text);
+        // Rewriting a file we could not read whole would lose its other settings.
+        if (read != CLineReader::End) return ReasonFor(read);
     }
-    const std::string dir = DirectoryOf(path_);
-    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "its folder does not exist";
-    if (access(dir.c_str(), W_OK | X_OK) != 0) return "its folder is read-only";
+    CIniText ini(text);
+    ini.Set(section, key, std::to_string(value));
+    int error = 0;
+    if (!ReplaceFile(target, ini.Text(), error)) return std::strerror(error);
+    RemoveStaleTemporaries(target);
     return "";
 }
 
-bool CSettingsFile::ReplaceWith(const std::string& text, std::string& why) const {
-    std::string temp = path_ + ".XXXXXX";
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
+std::string CSettingsFile::WhyUnwritable(const std::string& target) const {
     struct stat info {};
-    // The replacement keeps the old file's permissions; a new one gets what an ordinary create would.
-    if (stat(path_.c_str(), &info) == 0) {
-        fchmod(fd, info.st_mode & 07777);
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
+    if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return "its symbolic links go round in a loop";
+    if (stat(target.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) return "it is not a regular file";
+        if (!ModeAllowsWrite(info)) return "it is read-only";
     }
-    const bool written = WriteAll(fd, text) && fsync(fd) == 0;
-    const int writeError = errno;
-    if (close(fd) != 0 || !written) {
-        why = std::strerror(written ? errno : writeError);
-        unlink(temp.c_str());
-        return false;
-    }
-    if (rename(temp.c_str(), path_.c_str()) != 0) {
-        why = std::strerror(errno);
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    const std::string folder = FolderOf(target);
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "its folder does not exist";
+    if (!MayWriteFolder(folder)) return "its folder is read-only";
+    return "";
 }
 
 void CSettingsFile::WarnOnce(const std::string& why) {

@@ -44,7 +44,10 @@ protected:
         DIR* d = opendir(dir.c_str());
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
-            if (name != "." && name != ".." && name != "vovazudor.ini") names += name + " ";
+            // The lock file stays: removing it would let two writers lock different files.
+            if (name != "." && name != ".." && name != "vovazudor.ini" && name != "vovazudor.ini.lock") {
+                names += name + " ";
+            }
         }
         closedir(d);
         return names;
@@ -89,9 +92,17 @@ const ReadCase kReadCases[] = {
     {"zeros", "[Option]\nRenderFast=0\nUseGravity=0\n", 0, 0},
     {"two and minus one", "[Option]\nRenderFast=2\nUseGravity=-1\n", 2, -1},
     {"spaces and case", "  [option]  \r\n  renderfast = 0 \r\nUSEGRAVITY=7\r\n", 0, 7},
-    {"garbage", "[Option]\nRenderFast=yes\nUseGravity=0x0\n", 1, 1},
-    {"trailing junk", "[Option]\nRenderFast=0abc\nUseGravity=\n", 1, 1},
-    {"too large", "[Option]\nRenderFast=99999999999\nUseGravity=0\n", 1, 0},
+    // A present key reads as its leading integer, as the old profile reader took it; no digits read as 0.
+    {"words", "[Option]\nRenderFast=yes\nUseGravity=on\n", 0, 0},
+    {"hex reads its leading zero", "[Option]\nRenderFast=1x0\nUseGravity=0x1\n", 1, 0},
+    {"trailing junk", "[Option]\nRenderFast=0abc\nUseGravity=1 # on\n", 0, 1},
+    {"empty value", "[Option]\nRenderFast=\nUseGravity=   \n", 0, 0},
+    {"signs", "[Option]\nRenderFast=+0\nUseGravity=-0\n", 0, 0},
+    {"sign without digits", "[Option]\nRenderFast=-\nUseGravity=+x\n", 0, 0},
+    {"too large saturates", "[Option]\nRenderFast=99999999999\nUseGravity=-99999999999\n", 2147483647,
+     -2147483647 - 1},
+    {"byte-order mark", "\xEF\xBB\xBF[Option]\r\nRenderFast=0\r\nUseGravity=0\r\n", 0, 0},
+    {"byte-order mark, no break at the end", "\xEF\xBB\xBF[Option]\nRenderFast=0", 0, 1},
     {"key in a later section", "[Option]\n[Other]\nRenderFast=0\n", 1, 1},
     {"commented out", "[Option]\n;RenderFast=0\n#UseGravity=0\n", 1, 1},
     {"first of duplicates", "[Option]\nRenderFast=0\nRenderFast=1\n", 0, 1},
@@ -196,7 +207,7 @@ TEST_F(SettingsFileTest, MissingFolderFailsOnceWithOneLineNamingTheFile) {
 }
 
 TEST_F(SettingsFileTest, ReadOnlyFileIsLeftAlone) {
-    if (geteuid() == 0) GTEST_SKIP() << "root can write a read-only file";
+    // Also as root: the kernel lets root write anything, the program still leaves a 0444 file alone.
     Write("[Option]\nRenderFast=1\n");
     chmod(path.c_str(), 0444);
     CSettingsFile settings(path);
@@ -211,12 +222,15 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsLeftAlone) {
 }
 
 TEST_F(SettingsFileTest, ReadOnlyFolderIsLeftAlone) {
-    if (geteuid() == 0) GTEST_SKIP() << "root can write a read-only folder";
+    // Also as root, as above.
     chmod(dir.c_str(), 0555);
     CSettingsFile settings(path);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(settings.WriteInt("Option", "RenderFast", 0));
     EXPECT_NE(testing::internal::GetCapturedStderr().find(path), std::string::npos);
+    struct stat info {};
+    EXPECT_NE(stat(path.c_str(), &info), 0) << "a file appeared in the read-only folder";
+    EXPECT_EQ(OtherFiles(), "");
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// Ctrl+S over an existing file in the real program on a private X server:
+// the settings file, the worst one to lose, survives the default answer and
+// is replaced only after yes.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "support/window_program.h"
+#include "support/xvfb_server.h"
+
+using testing_support::Pause;
+using testing_support::StateDump;
+using testing_support::WindowProgram;
+using testing_support::XvfbServer;
+
+namespace {
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ino_t Inode(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+class SavePromptWindow : public ::testing::Test {
+protected:
+    XvfbServer xvfb;
+    std::unique_ptr<WindowProgram> program;
+    std::string window;
+
+    void SetUp() override { ASSERT_TRUE(xvfb.start()) << "Xvfb did not start (is the package xvfb installed?)"; }
+    void TearDown() override {
+        program.reset();
+        xvfb.stop();
+    }
+    void Xdo(const std::string& arguments) { program->Xdotool(arguments); }
+    /// Holds the keys long enough for a frame to see them down.
+    void Key(const std::string& keys) {
+        Xdo("keydown " + keys);
+        Pause(250);
+        Xdo("keyup " + keys);
+        Pause(250);
+    }
+    int Frames() {
+        StateDump d;
+        return program->Dump(d) ? d.frameCount : -1;
+    }
+    /// The world runs again: no dialog is holding the keyboard.
+    bool WorldRuns() {
+        const int before = Frames();
+        for (int i = 0; i < 100; ++i) {
+            Pause(100);
+            if (Frames() > before + 2) return true;
+        }
+        return false;
+    }
+    /// Ctrl+S, then the name typed into the prompt, then Enter.
+    void SaveAs(const std::string& path) {
+        Key("ctrl+s");
+        Xdo("type --delay 30 '" + path + "'");
+        Pause(200);
+        Key("Return");
+    }
+};
+
+TEST_F(SavePromptWindow, SavingOverTheSettingsFileAsksAndTheDefaultKeepsIt) {
+    program = std::make_unique<WindowProgram>(xvfb.display());
+    const std::string settings = program->Dir() + "/vovazudor.ini";
+    const std::string text = "[Option]\nRenderFast=0\nUseGravity=0\nColour=blue\n";
+    std::ofstream(settings, std::ios::binary) << text;
+    ASSERT_TRUE(program->Start({}));
+    window = program->WindowId();
+    ASSERT_FALSE(window.empty()) << "no window named Vovazudor";
+    program->Xdotool("windowfocus --sync " + window);
+    ASSERT_TRUE(program->WaitForFrames(20));
+    const ino_t before = Inode(settings);
+
+    // Enter names the file, and Enter again is the question's default answer: no.
+    SaveAs(settings);
+    Key("Return");
+    Key("Escape");
+    ASSERT_TRUE(WorldRuns()) << "the prompt is still open";
+    EXPECT_EQ(Read(settings), text) << "the file changed without a yes";
+    EXPECT_EQ(Inode(settings), before);
+
+    // Yes replaces it, with a new file renamed over the old one.
+    SaveAs(settings);
+    Key("y");
+    ASSERT_TRUE(WorldRuns()) << "the prompt is still open after yes";
+    EXPECT_EQ(Read(settings), "");
+    EXPECT_NE(Inode(settings), before);
+    EXPECT_EQ(program->Stop(), 0);
+}
+
+}  // namespace
