@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -65,6 +66,8 @@ const Scene kScenes[] = {
     {"meet_and_grab_no_gravity", kMeet, "--gravity 0", 0x6775a9be8336b7d4ull},
     {"meet_and_grab_one_update_per_tick", kMeet, "--fast-forward 0", 0x9bb1e6fcab57a18dull},
 };
+
+void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.name; }
 
 class TraceHash : public ::testing::TestWithParam<Scene> {};
 
