@@ -41,6 +41,9 @@ public:
     void AddTexts(ImFontGlyphRangesBuilder& builder) const;
 
 private:
+    /// The save command: to the document's file, or through the prompt when it has none.
+    void Save();
+
     CSettingsFile& settings_;
     CMenuBar menuBar_;
     CAboutDialog about_;
