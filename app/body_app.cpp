@@ -147,7 +147,10 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
 
     renderer_ = std::make_unique<CGlRenderer>(*view_, platform_->Window(), &activeView);
     renderer_->SetUiBegin([this] { platform_->ImGuiNewFrame(); });
-    renderer_->SetUiDraw([this](CBodyView& view) { shell_->Draw(view); });
+    renderer_->SetUiDraw([this](CBodyView& view) {
+        shell_->SetWindowFocus(platform_->Window().HasInputFocus());
+        shell_->Draw(view);
+    });
     if (!options_.screenshotPath.empty() && options_.screenshotFrame == 1) {
         renderer_->CaptureNextFrame(&capture_);
         captureArmed_ = true;

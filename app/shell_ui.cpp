@@ -67,7 +67,9 @@ void CShellUi::Draw(CBodyView& view) {
     const bool dialogOpen = about_.IsOpen() || controls_.IsOpen() || prompt_.IsOpen();
     ShellCommand command = ShellCommand::None;
     if (!dialogOpen && !menuBar_.IsPopupOpen()) command = PollAccelerators();
-    const ShellCommand chosen = menuBar_.Draw(CMenuChecks{view.fastForward, useGravity}, !dialogOpen);
+    // Keys let go because the focus went elsewhere (Alt of Alt+Tab, say) are no menu keys.
+    const ShellCommand chosen =
+        menuBar_.Draw(CMenuChecks{view.fastForward, useGravity}, !dialogOpen && windowFocus_);
     if (chosen != ShellCommand::None) command = chosen;
     // Dialogs open here, outside the menu: a popup opened inside a menu closes with it.
     Execute(command, view);

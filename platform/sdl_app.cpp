@@ -97,6 +97,10 @@ void SdlWindow::Focus() {
     SDL_SetWindowInputFocus(window_);
 }
 
+bool SdlWindow::HasInputFocus() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
 void SdlWindow::SetTitle(const char* title) { SDL_SetWindowTitle(window_, title); }
 
 void SdlWindow::ClientSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }

@@ -51,6 +51,8 @@ public:
     void Show();
     /// Asks the window system for the keyboard focus.
     void Focus();
+    /// The window has the keyboard focus now.
+    bool HasInputFocus() const;
     void SetTitle(const char* title);
     /// Client area in pixels.
     void ClientSize(int& width, int& height) const;

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -62,6 +63,33 @@ TEST_F(MenuKeyboard, AltWithAnotherKeyDoesNotTakeTheBar) {
     // Alt held while a game key goes down and up, as a player might: the world keeps running.
     Xdo("keydown alt sleep 0.2 keydown x sleep 0.2 keyup x sleep 0.2 keyup alt");
     EXPECT_FALSE(WorldFrozen());
+}
+
+TEST_F(MenuKeyboard, AltLetGoWhileAnotherWindowHasTheFocusDoesNotTakeTheBar) {
+    Launch();
+    testing_support::WindowProgram other(xvfb.display());
+    ASSERT_TRUE(other.Start({}));
+    std::string otherWindow;
+    // The new window is the one that is not ours.
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string command = "DISPLAY=" + xvfb.display() + " xdotool search --name '^Vovazudor$' 2>/dev/null";
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char line[64];
+            while (fgets(line, sizeof line, p)) {
+                std::string id = line;
+                while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+                if (!id.empty() && id != window) otherWindow = id;
+            }
+            pclose(p);
+        }
+        return !otherWindow.empty();
+    }));
+    ASSERT_TRUE(other.WaitForFrames(10));
+    // Alt goes down here, the focus moves away (as Alt+Tab does) and Alt comes up there.
+    Xdo("windowfocus --sync " + window);
+    Xdo("keydown alt sleep 0.2 windowfocus --sync " + otherWindow + " sleep 0.2 keyup alt sleep 0.2 windowfocus --sync " +
+        window);
+    EXPECT_FALSE(WorldFrozen()) << "the menu bar took the keyboard";
 }
 
 TEST_F(MenuKeyboard, SpacePressesTheDefaultButtonOfADialog) {
