@@ -68,11 +68,24 @@ void CResourceDialog::Draw() {
         return;
     }
     const bool scrolls = shown.x < client.x || shown.y < client.y;
-    ImGui::BeginChild("##client", shown, false, scrolls ? ImGuiWindowFlags_HorizontalScrollbar : 0);
+    // When the layout scrolls, the default button leaves it for a strip below, so it never scrolls away.
+    const ImVec2 button = DefaultButtonSize(units);
+    const float strip = scrolls ? button.y + 2 * kEdgeMargin : 0;
+    ImGui::BeginChild("##client", ImVec2(shown.x, shown.y > strip ? shown.y - strip : 0), false,
+                      scrolls ? ImGuiWindowFlags_HorizontalScrollbar : 0);
     ImGui::PopStyleVar();
     ImGui::SetWindowFontScale(scale);
-    const bool close = DrawControls(units, client);
+    bool close = DrawControls(units, client, !scrolls);
     ImGui::EndChild();
+    if (scrolls) {
+        ImGui::SetWindowFontScale(scale);
+        const ImVec2 corner = ImGui::GetWindowPos();
+        const ImVec2 size = ImGui::GetWindowSize();
+        ImGui::SetCursorScreenPos(ImVec2(corner.x + size.x - button.x - kEdgeMargin,
+                                         corner.y + size.y - button.y - kEdgeMargin));
+        close = DrawDefaultButton(button) || close;
+        ImGui::SetWindowFontScale(1);
+    }
 
     // Enter and Space press the default button, Escape cancels; all just close it.
     bool keyClose = false;
@@ -88,7 +101,28 @@ void CResourceDialog::Draw() {
     ImGui::EndPopup();
 }
 
-bool CResourceDialog::DrawControls(const CDialogUnits& units, const ImVec2& client) {
+ImVec2 CResourceDialog::DefaultButtonSize(const CDialogUnits& units) const {
+    for (int i = 0; i < count_; ++i) {
+        if (controls_[i].kind == CDialogControl::DefaultButton) {
+            return units.ToPixels(controls_[i].width, controls_[i].height);
+        }
+    }
+    return ImVec2(0, 0);
+}
+
+bool CResourceDialog::DrawDefaultButton(const ImVec2& size) const {
+    for (int i = 0; i < count_; ++i) {
+        if (controls_[i].kind != CDialogControl::DefaultButton) continue;
+        // The default button wears the darker frame, as on the desktop.
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+        const bool pressed = ImGui::Button(controls_[i].text, size);
+        ImGui::PopStyleVar();
+        return pressed;
+    }
+    return false;
+}
+
+bool CResourceDialog::DrawControls(const CDialogUnits& units, const ImVec2& client, bool withButton) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     bool close = false;
     for (int i = 0; i < count_; ++i) {
@@ -106,10 +140,7 @@ bool CResourceDialog::DrawControls(const CDialogUnits& units, const ImVec2& clie
             ImGui::TextUnformatted(c.text);
             break;
         case CDialogControl::DefaultButton:
-            // The default button wears the darker frame, as on the desktop.
-            ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
-            if (ImGui::Button(c.text, size)) close = true;
-            ImGui::PopStyleVar();
+            if (withButton && DrawDefaultButton(size)) close = true;
             break;
         }
     }

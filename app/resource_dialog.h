@@ -38,8 +38,12 @@ protected:
     virtual void DrawIcon(const float (&topLeft)[2], float size) const;
 
 private:
-    /// The controls at their places in the client area; true when the OK button was pressed.
-    bool DrawControls(const CDialogUnits& units, const ImVec2& client);
+    /// The controls at their places in the client area (the default button only withButton);
+    /// true when the OK button was pressed.
+    bool DrawControls(const CDialogUnits& units, const ImVec2& client, bool withButton);
+    ImVec2 DefaultButtonSize(const CDialogUnits& units) const;
+    /// The default button at the cursor; true when it was pressed.
+    bool DrawDefaultButton(const ImVec2& size) const;
 
     std::string caption_;
     std::string popupName_;

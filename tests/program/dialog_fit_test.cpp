@@ -1,5 +1,6 @@
 // The two dialogs in a window smaller than they are: each stays inside the
-// window with its caption showing, and its OK button can be clicked.
+// window with its caption showing, and its OK button can be clicked, both
+// where a dialog shrinks to fit and where it must scroll as well.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ struct Box {
 };
 
 Box FindFace(const WindowPixels& pixels) {
-    constexpr int kMinRun = 60;  // face pixels that a row or column of even a shrunk dialog has
+    constexpr int kMinRun = 30;  // face pixels that a row or column of even a shrunk dialog has
     Box box;
     std::vector<int> columns(pixels.width, 0);
     for (int y = 0; y < pixels.height; ++y) {
@@ -54,11 +55,15 @@ const DialogCase kDialogs[] = {
     {"controls", "k"},
 };
 
-class DialogFit : public LiveSession {};
+struct WindowSize {
+    int width, height;
+};
 
-TEST_F(DialogFit, DialogsStayInsideASmallWindowWithTheirOkButtonReachable) {
+class DialogFit : public LiveSession, public ::testing::WithParamInterface<WindowSize> {};
+
+TEST_P(DialogFit, DialogsStayInsideASmallWindowWithTheirOkButtonReachable) {
     Launch();
-    constexpr int kWidth = 400, kHeight = 300;
+    const int kWidth = GetParam().width, kHeight = GetParam().height;
     ASSERT_TRUE(Xdo("windowsize " + window + " " + std::to_string(kWidth) + " " + std::to_string(kHeight)));
     ASSERT_TRUE(WaitUntil([&] { return Dump().viewWidth == kWidth; }));
     for (const DialogCase& c : kDialogs) {
@@ -102,5 +107,11 @@ TEST_F(DialogFit, DialogsStayInsideASmallWindowWithTheirOkButtonReachable) {
         EXPECT_TRUE(closed) << "OK did not close the dialog";
     }
 }
+
+// 400 x 300: both dialogs shrink a little. 220 x 170: they shrink as far as they may, then scroll.
+INSTANTIATE_TEST_SUITE_P(SmallWindows, DialogFit, ::testing::Values(WindowSize{400, 300}, WindowSize{220, 170}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
