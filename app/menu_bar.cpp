@@ -74,14 +74,21 @@ int CMenuBar::PopupForAltKey() const {
     return -1;
 }
 
+namespace {
+
 /// A key other than the two Alt keys, or a mouse button, went down in this frame.
 bool OtherInputPressed() {
     const ImGuiIO& io = ImGui::GetIO();
     for (int i = 0; i < IM_ARRAYSIZE(io.KeysDown); ++i) {
         if (i != kLeftAltKeyIndex && i != kRightAltKeyIndex && io.KeysDownDuration[i] == 0.0f) return true;
     }
-    return ImGui::IsAnyMouseDown();
+    for (bool clicked : io.MouseClicked) {
+        if (clicked) return true;
+    }
+    return false;
 }
+
+}  // namespace
 
 void CMenuBar::TrackBarKeys() {
     const ImGuiIO& io = ImGui::GetIO();

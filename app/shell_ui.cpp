@@ -77,7 +77,8 @@ void CShellUi::Draw(CBodyView& view) {
     controls_.Draw();
     prompt_.Draw(doc_);
     menuBarHeight_ = static_cast<int>(std::ceil(menuBar_.Height()));
-    modalOpen_ = menuBar_.IsPopupOpen() || menuBar_.HasKeyboard() || about_.IsOpen() || controls_.IsOpen() || prompt_.IsOpen() ||
+    modalOpen_ = menuBar_.IsPopupOpen() || menuBar_.HasKeyboard() || about_.IsOpen() || controls_.IsOpen() ||
+                 prompt_.IsOpen() ||
                  ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 

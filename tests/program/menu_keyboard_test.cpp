@@ -87,8 +87,8 @@ TEST_F(MenuKeyboard, AltLetGoWhileAnotherWindowHasTheFocusDoesNotTakeTheBar) {
     ASSERT_TRUE(other.WaitForFrames(10));
     // Alt goes down here, the focus moves away (as Alt+Tab does) and Alt comes up there.
     Xdo("windowfocus --sync " + window);
-    Xdo("keydown alt sleep 0.2 windowfocus --sync " + otherWindow + " sleep 0.2 keyup alt sleep 0.2 windowfocus --sync " +
-        window);
+    Xdo("keydown alt sleep 0.2 windowfocus --sync " + otherWindow + " sleep 0.2 keyup alt sleep 0.2 " +
+        "windowfocus --sync " + window);
     EXPECT_FALSE(WorldFrozen()) << "the menu bar took the keyboard";
 }
 
