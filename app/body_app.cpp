@@ -1,8 +1,10 @@
 #include "app/body_app.h"
 
 #include <imgui.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,10 @@ void OnQuitSignal(int) { quitRequested = 1; }
 /// UI frames drawn after a UI change while the view lacks focus: a popup sizes itself in the first.
 constexpr int kUiSettleFrames = 3;
 
+/// A screenshot run that draws no frame for this long gives up: without the keyboard focus the
+/// world does not run, and a run for a bug report must end.
+constexpr std::uint32_t kScreenshotStallMs = 30000;
+
 std::string ExecutablePath(const char* argv0) {
     char buffer[4096];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -35,10 +41,30 @@ std::string ExecutablePath(const char* argv0) {
     return argv0 ? argv0 : "vovazudor";
 }
 
+/// What a value-taking option expects, for the message when it is missing.
+struct CValueOption {
+    const char* name;
+    const char* value;
+};
+
+const CValueOption kValueOptions[] = {
+    {"--screenshot", "a PNG file name"},
+    {"--frames", "a number of frames"},
+    {"--dump-state", "a file name"},
+};
+
 bool ParseOptions(int argc, char** argv, CRunOptions& options) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
+        if (!hasValue) {
+            for (const CValueOption& o : kValueOptions) {
+                if (std::strcmp(a, o.name) == 0) {
+                    std::fprintf(stderr, "vovazudor: %s needs a value (%s); see --help\n", a, o.value);
+                    return false;
+                }
+            }
+        }
         if (std::strcmp(a, "--screenshot") == 0 && hasValue) {
             options.screenshotPath = argv[++i];
         } else if (std::strcmp(a, "--frames") == 0 && hasValue) {
@@ -54,6 +80,33 @@ bool ParseOptions(int argc, char** argv, CRunOptions& options) {
             std::fprintf(stderr, "vovazudor: unknown option '%s'; see --help\n", a);
             return false;
         }
+    }
+    return true;
+}
+
+/// Whether a file can be written at path without creating anything now; the reason if not.
+bool CanWriteFileAt(const std::string& path, std::string& reason) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            reason = "it is a folder";
+            return false;
+        }
+        if (access(path.c_str(), W_OK) != 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        reason = "the folder " + folder + " does not exist";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        reason = "the folder " + folder + " cannot be written";
+        return false;
     }
     return true;
 }
@@ -96,7 +149,10 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
 
     renderer_ = std::make_unique<CGlRenderer>(*view_, platform_->Window(), &activeView);
     renderer_->SetUiBegin([this] { platform_->ImGuiNewFrame(); });
-    renderer_->SetUiDraw([this](CBodyView& view) { shell_->Draw(view); });
+    renderer_->SetUiDraw([this](CBodyView& view) {
+        shell_->SetWindowFocus(platform_->Window().HasInputFocus());
+        shell_->Draw(view);
+    });
     if (!options_.screenshotPath.empty() && options_.screenshotFrame == 1) {
         renderer_->CaptureNextFrame(&capture_);
         captureArmed_ = true;
@@ -106,6 +162,7 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
     frame_->ShowWindow();
     // Show and update: the first frame comes from this paint, and it starts the ticks.
     QueueRepaint(0);
+    lastProgressMs_ = platform_->System().Milliseconds();
     return true;
 }
 
@@ -135,6 +192,10 @@ void CBodyApp::OnEvent(const platform::WindowEvent& e) {
     const ImGuiIO& io = ImGui::GetIO();
     switch (e.type) {
         case EventType::Quit:
+            return;
+        case EventType::Shown:
+            // Ticks need the keyboard focus; a window that comes up behind another would wait forever.
+            platform_->Window().Focus();
             return;
         case EventType::Exposed:
             repaintQueued_ = false;
@@ -180,8 +241,11 @@ void CBodyApp::AfterFrame() {
         QueueRepaint(kUiSettleFrames);
     }
     if (shell_->QuitRequested() || quitRequested) platform_->RequestQuit();
+    // Key events that the last UI frame could not take yet need frames even while nothing ticks.
+    if (platform_->HasQueuedUiKeys() && !platform_->System().ViewHasFocus()) PostRepaintOnce();
 
     if (options_.screenshotPath.empty()) return;
+    CheckScreenshotProgress();
     if (capture_.taken) {
         if (!WritePng(options_.screenshotPath, capture_)) {
             std::fprintf(stderr, "vovazudor: cannot write the screenshot %s\n", options_.screenshotPath.c_str());
@@ -193,6 +257,23 @@ void CBodyApp::AfterFrame() {
         renderer_->CaptureNextFrame(&capture_);
         captureArmed_ = true;
     }
+}
+
+void CBodyApp::CheckScreenshotProgress() {
+    const std::uint32_t now = platform_->System().Milliseconds();
+    const long drawn = renderer_->FramesDrawn();
+    if (drawn != lastFramesDrawn_) {
+        lastFramesDrawn_ = drawn;
+        lastProgressMs_ = now;
+        return;
+    }
+    if (capture_.taken || now - lastProgressMs_ < kScreenshotStallMs) return;
+    std::fprintf(stderr,
+                 "vovazudor: no screenshot: frame %ld was never drawn (%ld drawn, then none for %u s); "
+                 "the window needs the keyboard focus to play\n",
+                 options_.screenshotFrame, drawn, static_cast<unsigned>(kScreenshotStallMs / 1000));
+    exitStatus_ = 1;
+    platform_->RequestQuit();
 }
 
 void CBodyApp::QueueRepaint(int settleFrames) {
@@ -232,6 +313,13 @@ void CBodyApp::ExitInstance() {
 int RunWindowProgram(int argc, char** argv) {
     CRunOptions options;
     if (!ParseOptions(argc, argv, options)) return 2;  // bad command line, as for --simulate
+    std::string reason;
+    if (!options.screenshotPath.empty() && !CanWriteFileAt(options.screenshotPath, reason)) {
+        // Said before the window opens, not after a whole run.
+        std::fprintf(stderr, "vovazudor: cannot write the screenshot %s: %s; choose another file\n",
+                     options.screenshotPath.c_str(), reason.c_str());
+        return 1;
+    }
     std::signal(SIGTERM, OnQuitSignal);
     std::signal(SIGINT, OnQuitSignal);
     if (!options.dumpStatePath.empty()) std::signal(SIGUSR1, OnDumpSignal);

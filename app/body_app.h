@@ -2,6 +2,7 @@
 // The application object: start-up (settings, window, world, UI), idle
 // processing that drives the frame tick, and the window program's entry point.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,8 @@ private:
     /// A paint now, and settleFrames more after it.
     void QueueRepaint(int settleFrames);
     void PostRepaintOnce();
+    /// Ends a screenshot run, with one line and status 1, once frames stop coming.
+    void CheckScreenshotProgress();
     void ServiceDebugRequests();
     void ExitInstance();
 
@@ -66,6 +69,8 @@ private:
     bool repaintQueued_ = false;
     CFrameCapture capture_;
     bool captureArmed_ = false;
+    long lastFramesDrawn_ = -1;
+    std::uint32_t lastProgressMs_ = 0;  ///< when the last frame was drawn, or start-up
     int exitStatus_ = 0;
     long dumpSequence_ = 0;
 };

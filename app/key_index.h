@@ -7,6 +7,9 @@
 
 /// SDL's scancode of F1, the backend's index for it.
 constexpr int kF1KeyIndex = 58;
+/// SDL's scancodes of the two Alt keys.
+constexpr int kLeftAltKeyIndex = 226;
+constexpr int kRightAltKeyIndex = 230;
 
 /// Index of an upper-case letter key, or -1 when the backend maps no letters.
 inline int LetterKeyIndex(char letter) {

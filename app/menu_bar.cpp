@@ -74,9 +74,69 @@ int CMenuBar::PopupForAltKey() const {
     return -1;
 }
 
+namespace {
+
+/// A key other than the two Alt keys, or a mouse button, went down in this frame.
+bool OtherInputPressed() {
+    const ImGuiIO& io = ImGui::GetIO();
+    for (int i = 0; i < IM_ARRAYSIZE(io.KeysDown); ++i) {
+        if (i != kLeftAltKeyIndex && i != kRightAltKeyIndex && io.KeysDownDuration[i] == 0.0f) return true;
+    }
+    for (bool clicked : io.MouseClicked) {
+        if (clicked) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CMenuBar::TrackBarKeys() {
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool altDown = io.KeysDown[kLeftAltKeyIndex] || io.KeysDown[kRightAltKeyIndex];
+    if (altDown && !altWasDown_) altAlone_ = true;
+    if (altDown && OtherInputPressed()) altAlone_ = false;
+    bool toggle = !altDown && altWasDown_ && altAlone_;
+    if (!altDown) altAlone_ = false;
+    altWasDown_ = altDown;
+    if (KeyPressedOnce(kF1KeyIndex + 9) && !io.KeyCtrl && !io.KeyShift && !io.KeyAlt) toggle = true;
+    if (IsPopupOpen()) toggle = false;
+    if (toggle) {
+        barKeys_ = !barKeys_;
+        barHighlight_ = 0;
+    } else if (barKeys_ && ImGui::IsAnyMouseDown()) {
+        barKeys_ = false;  // the mouse takes over
+    }
+}
+
+int CMenuBar::PopupForBarKey() {
+    if (!barKeys_) return -1;
+    int request = -1;
+    for (int i = 0; i < kPopupCount; ++i) {
+        if (KeyPressedOnce(LetterKeyIndex(CMnemonicLabel::Parse(kPopups[i].title).key))) request = i;
+    }
+    auto pressed = [](ImGuiKey_ key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key)); };
+    if (pressed(ImGuiKey_RightArrow)) barHighlight_ = (barHighlight_ + 1) % kPopupCount;
+    if (pressed(ImGuiKey_LeftArrow)) barHighlight_ = (barHighlight_ + kPopupCount - 1) % kPopupCount;
+    if (request < 0 && (pressed(ImGuiKey_DownArrow) || pressed(ImGuiKey_UpArrow) ||
+                        KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                        KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)))) {
+        request = barHighlight_;
+    }
+    if (KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_Escape))) barKeys_ = false;
+    // An open popup has the keyboard from here on.
+    if (request >= 0) barKeys_ = false;
+    return request;
+}
+
 ShellCommand CMenuBar::Draw(const CMenuChecks& checks, bool keysFree) {
     ShellCommand chosen = ShellCommand::None;
+    if (keysFree) {
+        TrackBarKeys();
+    } else {
+        barKeys_ = altWasDown_ = altAlone_ = false;
+    }
     int request = keysFree ? PopupForAltKey() : -1;
+    if (request < 0 && keysFree) request = PopupForBarKey();
     const bool openedByKey = request >= 0 || requested_ >= 0;
     if (request < 0) request = requested_;
     requested_ = -1;
@@ -96,7 +156,13 @@ ShellCommand CMenuBar::Draw(const CMenuChecks& checks, bool keysFree) {
                              bar->DC.CursorPos.y + bar->DC.CurrLineTextBaseOffset);
         const bool open = ImGui::BeginMenu(label.c_str());
         title.DrawUnderline(barDraw, textPos, textColor);
-        if (!open) continue;
+        if (!open) {
+            if (barKeys_ && i == barHighlight_) {
+                barDraw->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                       ImGui::GetColorU32(ImGuiCol_HeaderHovered, 0.5f));
+            }
+            continue;
+        }
         nowOpen = i;
         if (i != openPopup_ || request == i) {
             // A popup opened from the keyboard starts on its first item, one opened by the mouse on none.

@@ -3,7 +3,8 @@
 // Dear ImGui. The texts keep their access keys: Alt+F and Alt+H open the
 // popups, an item's letter chooses it while its popup is open; the arrow
 // keys move through the items and across the bar, Enter chooses, Escape
-// closes.
+// closes. Alt pressed and released alone, or F10, puts the keyboard on the
+// bar itself: a title's letter or an arrow opens a popup, Escape leaves.
 
 #include "app/shell_command.h"
 
@@ -22,6 +23,8 @@ public:
     ShellCommand Draw(const CMenuChecks& checks, bool keysFree);
     /// A popup of the bar is open.
     bool IsPopupOpen() const { return openPopup_ >= 0; }
+    /// The keyboard is on the bar (after Alt alone or F10), no popup open yet.
+    bool HasKeyboard() const { return barKeys_; }
     /// Height of the bar in pixels, as last drawn (or as it will be drawn).
     float Height() const;
     /// Adds every character the bar shows, so the font holds them.
@@ -30,6 +33,10 @@ public:
 private:
     /// The popup whose Alt+key was pressed this frame, or -1.
     int PopupForAltKey() const;
+    /// Follows Alt and F10 to put the keyboard on the bar or take it off.
+    void TrackBarKeys();
+    /// With the keyboard on the bar: the popup its keys open this frame, or -1.
+    int PopupForBarKey();
     ShellCommand DrawPopupItems(int popup, const CMenuChecks& checks, bool itemKeysFree);
     /// The next item (not a separator) of popup after from, going by step; -1 if it has none.
     static int NextItem(int popup, int from, int step);
@@ -38,4 +45,8 @@ private:
     int requested_ = -1;  ///< popup to open in the next frame (the arrow keys across the bar)
     int highlight_ = -1;  ///< highlighted entry of the open popup, -1 for none
     float height_ = 0;
+    bool barKeys_ = false;     ///< the keyboard is on the bar
+    int barHighlight_ = 0;     ///< the title the bar's keyboard is on
+    bool altWasDown_ = false;  ///< an Alt key was down in the last frame
+    bool altAlone_ = false;    ///< nothing else was pressed since Alt went down
 };

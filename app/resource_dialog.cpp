@@ -18,18 +18,43 @@ void CResourceDialog::AddTexts(ImFontGlyphRangesBuilder& builder) const {
 
 void CResourceDialog::DrawIcon(const float (&)[2], float) const {}
 
+namespace {
+
+/// Pixels kept free between a dialog and the window's edges.
+constexpr float kEdgeMargin = 4;
+/// A dialog shrinks to fit a small window down to this fraction of its size; below it, it scrolls.
+constexpr float kSmallestScale = 0.6f;
+
+}  // namespace
+
 void CResourceDialog::Draw() {
     if (openRequested_) {
         ImGui::OpenPopup(popupName_.c_str());
         openRequested_ = false;
     }
-    const CDialogUnits units = CDialogUnits::OfCurrentFont();
     // The layout is the client area; the caption bar comes on top of it.
     const float captionHeight = ImGui::GetFrameHeight();
-    const ImVec2 client = units.ToPixels(width_, height_);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowSize(ImVec2(client.x, client.y + captionHeight), ImGuiCond_Always);
-    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    const ImVec2 room(viewport->Size.x - 2 * kEdgeMargin, viewport->Size.y - 2 * kEdgeMargin - captionHeight);
+    CDialogUnits units = CDialogUnits::OfCurrentFont();
+    const ImVec2 design = units.ToPixels(width_, height_);
+    // A window smaller than the dialog shrinks it, texts and all, then scrolls what is left over.
+    float scale = 1;
+    if (room.x < design.x) scale = room.x / design.x;
+    if (room.y < design.y && room.y / design.y < scale) scale = room.y / design.y;
+    if (scale < kSmallestScale) scale = kSmallestScale;
+    units.averageCharWidth *= scale;
+    units.fontHeight *= scale;
+    const ImVec2 client = units.ToPixels(width_, height_);
+    const ImVec2 shown(client.x < room.x ? client.x : room.x > 0 ? room.x : 0,
+                       client.y < room.y ? client.y : room.y > 0 ? room.y : 0);
+    ImGui::SetNextWindowSize(ImVec2(shown.x, shown.y + captionHeight), ImGuiCond_Always);
+    // Centred when it opens and again whenever the window changes size, so it never hangs outside.
+    const bool resized = viewport->Size.x != lastViewport_[0] || viewport->Size.y != lastViewport_[1];
+    lastViewport_[0] = viewport->Size.x;
+    lastViewport_[1] = viewport->Size.y;
+    ImGui::SetNextWindowPos(viewport->GetCenter(), resized ? ImGuiCond_Always : ImGuiCond_Appearing,
+                            ImVec2(0.5f, 0.5f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     // A dialog wears the window face colour, not the lighter one of popup menus.
     ImGui::PushStyleColor(ImGuiCol_PopupBg, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
@@ -38,11 +63,67 @@ void CResourceDialog::Draw() {
                                    ImGuiWindowFlags_NoScrollWithMouse;
     open_ = ImGui::BeginPopupModal(popupName_.c_str(), nullptr, flags);
     ImGui::PopStyleColor();
+    if (!open_) {
+        ImGui::PopStyleVar();
+        return;
+    }
+    const bool scrolls = shown.x < client.x || shown.y < client.y;
+    // When the layout scrolls, the default button leaves it for a strip below, so it never scrolls away.
+    const ImVec2 button = DefaultButtonSize(units);
+    const float strip = scrolls ? button.y + 2 * kEdgeMargin : 0;
+    ImGui::BeginChild("##client", ImVec2(shown.x, shown.y > strip ? shown.y - strip : 0), false,
+                      scrolls ? ImGuiWindowFlags_HorizontalScrollbar : 0);
     ImGui::PopStyleVar();
-    if (!open_) return;
+    ImGui::SetWindowFontScale(scale);
+    bool close = DrawControls(units, client, !scrolls);
+    ImGui::EndChild();
+    if (scrolls) {
+        ImGui::SetWindowFontScale(scale);
+        const ImVec2 corner = ImGui::GetWindowPos();
+        const ImVec2 size = ImGui::GetWindowSize();
+        ImGui::SetCursorScreenPos(ImVec2(corner.x + size.x - button.x - kEdgeMargin,
+                                         corner.y + size.y - button.y - kEdgeMargin));
+        close = DrawDefaultButton(button) || close;
+        ImGui::SetWindowFontScale(1);
+    }
 
-    const ImVec2 windowPos = ImGui::GetWindowPos();
-    const ImVec2 origin(windowPos.x, windowPos.y + captionHeight);
+    // Enter and Space press the default button, Escape cancels; all just close it.
+    bool keyClose = false;
+    if (!ImGui::IsWindowAppearing()) {
+        for (ImGuiKey_ key : {ImGuiKey_Enter, ImGuiKey_KeyPadEnter, ImGuiKey_Space, ImGuiKey_Escape}) {
+            if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false)) keyClose = true;
+        }
+    }
+    if (close || keyClose) {
+        ImGui::CloseCurrentPopup();
+        open_ = false;
+    }
+    ImGui::EndPopup();
+}
+
+ImVec2 CResourceDialog::DefaultButtonSize(const CDialogUnits& units) const {
+    for (int i = 0; i < count_; ++i) {
+        if (controls_[i].kind == CDialogControl::DefaultButton) {
+            return units.ToPixels(controls_[i].width, controls_[i].height);
+        }
+    }
+    return ImVec2(0, 0);
+}
+
+bool CResourceDialog::DrawDefaultButton(const ImVec2& size) const {
+    for (int i = 0; i < count_; ++i) {
+        if (controls_[i].kind != CDialogControl::DefaultButton) continue;
+        // The default button wears the darker frame, as on the desktop.
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+        const bool pressed = ImGui::Button(controls_[i].text, size);
+        ImGui::PopStyleVar();
+        return pressed;
+    }
+    return false;
+}
+
+bool CResourceDialog::DrawControls(const CDialogUnits& units, const ImVec2& client, bool withButton) {
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
     bool close = false;
     for (int i = 0; i < count_; ++i) {
         const CDialogControl& c = controls_[i];
@@ -59,24 +140,12 @@ void CResourceDialog::Draw() {
             ImGui::TextUnformatted(c.text);
             break;
         case CDialogControl::DefaultButton:
-            // The default button wears the darker frame, as on the desktop.
-            ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
-            if (ImGui::Button(c.text, size)) close = true;
-            ImGui::PopStyleVar();
+            if (withButton && DrawDefaultButton(size)) close = true;
             break;
         }
     }
-    // Enter presses the default button, Escape cancels; both just close it.
-    if (!ImGui::IsWindowAppearing()) {
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false) ||
-            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
-            close = true;
-        }
-    }
-    if (close) {
-        ImGui::CloseCurrentPopup();
-        open_ = false;
-    }
-    ImGui::EndPopup();
+    // The whole client area scrolls when the window is too small for it.
+    ImGui::SetCursorScreenPos(origin);
+    ImGui::Dummy(client);
+    return close;
 }

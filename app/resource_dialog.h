@@ -1,11 +1,14 @@
 #pragma once
 // A fixed modal dialog described by a table of controls in dialog units, as
 // dialog resources are: static texts, an icon and one default OK button.
-// Enter, Escape and the OK button close it.
+// Enter, Space, Escape and the OK button close it. In a window smaller than
+// the dialog it shrinks, then scrolls, and stays inside the window.
 
 #include <string>
 
+struct CDialogUnits;
 struct ImFontGlyphRangesBuilder;
+struct ImVec2;
 
 struct CDialogControl {
     enum Kind { Icon, Text, DefaultButton };
@@ -35,6 +38,13 @@ protected:
     virtual void DrawIcon(const float (&topLeft)[2], float size) const;
 
 private:
+    /// The controls at their places in the client area (the default button only withButton);
+    /// true when the OK button was pressed.
+    bool DrawControls(const CDialogUnits& units, const ImVec2& client, bool withButton);
+    ImVec2 DefaultButtonSize(const CDialogUnits& units) const;
+    /// The default button at the cursor; true when it was pressed.
+    bool DrawDefaultButton(const ImVec2& size) const;
+
     std::string caption_;
     std::string popupName_;
     float width_, height_;
@@ -42,4 +52,5 @@ private:
     int count_;
     bool openRequested_ = false;
     bool open_ = false;
+    float lastViewport_[2] = {0, 0};  ///< window size when last drawn
 };

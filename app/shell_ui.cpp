@@ -67,7 +67,9 @@ void CShellUi::Draw(CBodyView& view) {
     const bool dialogOpen = about_.IsOpen() || controls_.IsOpen() || prompt_.IsOpen();
     ShellCommand command = ShellCommand::None;
     if (!dialogOpen && !menuBar_.IsPopupOpen()) command = PollAccelerators();
-    const ShellCommand chosen = menuBar_.Draw(CMenuChecks{view.fastForward, useGravity}, !dialogOpen);
+    // Keys let go because the focus went elsewhere (Alt of Alt+Tab, say) are no menu keys.
+    const ShellCommand chosen =
+        menuBar_.Draw(CMenuChecks{view.fastForward, useGravity}, !dialogOpen && windowFocus_);
     if (chosen != ShellCommand::None) command = chosen;
     // Dialogs open here, outside the menu: a popup opened inside a menu closes with it.
     Execute(command, view);
@@ -75,7 +77,8 @@ void CShellUi::Draw(CBodyView& view) {
     controls_.Draw();
     prompt_.Draw(doc_);
     menuBarHeight_ = static_cast<int>(std::ceil(menuBar_.Height()));
-    modalOpen_ = menuBar_.IsPopupOpen() || about_.IsOpen() || controls_.IsOpen() || prompt_.IsOpen() ||
+    modalOpen_ = menuBar_.IsPopupOpen() || menuBar_.HasKeyboard() || about_.IsOpen() || controls_.IsOpen() ||
+                 prompt_.IsOpen() ||
                  ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
@@ -94,10 +97,18 @@ void CShellUi::Execute(ShellCommand command, CBodyView& view) {
     case ShellCommand::About: about_.Open(); break;
     case ShellCommand::FileNew: doc_.OnNewDocument(); break;
     case ShellCommand::FileOpen: prompt_.Open(CPathPrompt::OpenFile, doc_.PathName()); break;
-    case ShellCommand::FileSave: prompt_.Open(CPathPrompt::SaveFile, doc_.PathName()); break;
+    case ShellCommand::FileSave: Save(); break;
     case ShellCommand::NextPane:
     case ShellCommand::PreviousPane:
     case ShellCommand::None: break;  // one pane only: nothing to switch to
+    }
+}
+
+void CShellUi::Save() {
+    // A document with a file saves to it; only one without asks for a name.
+    std::string error;
+    if (doc_.PathName().empty() || !doc_.OnSaveDocument(doc_.PathName(), error)) {
+        prompt_.Open(CPathPrompt::SaveFile, doc_.PathName());
     }
 }
 

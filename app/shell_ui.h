@@ -25,6 +25,8 @@ public:
     void LoadFonts();
     /// Menu bar, accelerators and dialogs for this frame.
     void Draw(CBodyView& view);
+    /// Whether the window has the keyboard focus; without it the bar's keys do nothing.
+    void SetWindowFocus(bool focused) { windowFocus_ = focused; }
     /// A popup menu or a dialog is open: the view lacks the keyboard focus.
     bool IsModalOpen() const;
     /// Height of the menu bar in pixels; the view gets the client area below it.
@@ -41,6 +43,9 @@ public:
     void AddTexts(ImFontGlyphRangesBuilder& builder) const;
 
 private:
+    /// The save command: to the document's file, or through the prompt when it has none.
+    void Save();
+
     CSettingsFile& settings_;
     CMenuBar menuBar_;
     CAboutDialog about_;
@@ -50,6 +55,7 @@ private:
     ImVector<ImWchar> glyphRanges_;  ///< must outlive the font atlas build
     bool japaneseFont_ = false;
     bool modalOpen_ = false;
+    bool windowFocus_ = true;
     int menuBarHeight_ = 0;
     bool quit_ = false;
 };

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <backends/imgui_impl_sdl.h>
+#include <bitset>
 #include <cstdlib>
 
 namespace platform {
@@ -24,12 +25,33 @@ void SetPixelFormat(int depthBits) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
+/// Ctrl, Shift, Alt and the logo keys: scancodes from left Ctrl to right GUI.
+bool IsModifierKey(int scancode) { return scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI; }
+
+void SetImGuiMods(ImGuiIO& io, std::uint16_t mods) {
+    io.KeyCtrl = (mods & KMOD_CTRL) != 0;
+    io.KeyShift = (mods & KMOD_SHIFT) != 0;
+    io.KeyAlt = (mods & KMOD_ALT) != 0;
+    io.KeySuper = (mods & KMOD_GUI) != 0;
+}
+
+bool SameImGuiMods(const ImGuiIO& io, std::uint16_t mods) {
+    return io.KeyCtrl == ((mods & KMOD_CTRL) != 0) && io.KeyShift == ((mods & KMOD_SHIFT) != 0) &&
+           io.KeyAlt == ((mods & KMOD_ALT) != 0) && io.KeySuper == ((mods & KMOD_GUI) != 0);
+}
+
 std::string DisplayProblem() {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         return "cannot open a window: the DISPLAY variable is not set (run under an X server or xvfb-run)";
     }
-    return std::string("cannot open a window on DISPLAY=") + display + ": " + SDL_GetError();
+    const std::string reason = SDL_GetError();
+    // SDL's x11 driver says only this when the X server cannot be reached at all.
+    if (reason == "x11 not available") {
+        return std::string("the display ") + display +
+               " cannot be opened: start an X server there, or set DISPLAY to one that runs";
+    }
+    return std::string("cannot open a window on DISPLAY=") + display + ": " + reason;
 }
 
 }  // namespace
@@ -73,6 +95,10 @@ void SdlWindow::Show() { SDL_ShowWindow(window_); }
 void SdlWindow::Focus() {
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
+}
+
+bool SdlWindow::HasInputFocus() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
 void SdlWindow::SetTitle(const char* title) { SDL_SetWindowTitle(window_, title); }
@@ -133,6 +159,7 @@ bool SdlApp::Init(std::string& error) {
         return false;
     }
     sdlStarted_ = true;
+    eventMods_ = static_cast<std::uint16_t>(SDL_GetModState());
     // No joystick support (no device nodes, say) is no reason to stop: player 2 just has none.
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
     repaintEvent_ = SDL_RegisterEvents(1);
@@ -148,17 +175,47 @@ void SdlApp::InitImGuiInput() {
 void SdlApp::ShutdownImGuiInput() {
     if (imguiInput_) ImGui_ImplSDL2_Shutdown();
     imguiInput_ = false;
+    uiKeys_.clear();
 }
 
 void SdlApp::ImGuiNewFrame() {
     if (!imguiInput_) return;
     ImGui_ImplSDL2_NewFrame();
+    FeedQueuedKeys();
     // SDL's global pointer state is refreshed only by raw device motion, which synthetic
     // pointer moves lack; inside the window the event-driven position is always current.
     if (SDL_GetMouseFocus() == window_.Handle()) {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    }
+}
+
+void SdlApp::FeedQueuedKeys() {
+    // ImGui reads keys as levels once a frame, so a press and release of one key in the same
+    // frame would be lost, and a chord whose modifier is let go first would lose its modifier.
+    // Each frame takes the events in order up to the first that would blur an earlier one.
+    ImGuiIO& io = ImGui::GetIO();
+    std::bitset<IM_ARRAYSIZE(ImGuiIO::KeysDown)> changed;
+    bool keyWentDown = false;
+    while (!uiKeys_.empty()) {
+        const UiKey& key = uiKeys_.front();
+        if (key.isText) {
+            io.AddInputCharactersUTF8(key.text.c_str());
+            uiKeys_.pop_front();
+            continue;
+        }
+        const bool known = key.scancode >= 0 && key.scancode < IM_ARRAYSIZE(io.KeysDown);
+        const bool changes = known && io.KeysDown[key.scancode] != key.down;
+        if (changes && changed[key.scancode]) break;             // its press needs a frame of its own
+        if (keyWentDown && !SameImGuiMods(io, key.mods)) break;  // that press keeps the modifiers of its time
+        if (changes) {
+            io.KeysDown[key.scancode] = key.down;
+            changed.set(key.scancode);
+            if (key.down && !IsModifierKey(key.scancode)) keyWentDown = true;
+        }
+        SetImGuiMods(io, key.mods);
+        uiKeys_.pop_front();
     }
 }
 
@@ -171,19 +228,39 @@ void SdlApp::PostRepaint() {
 
 void SdlApp::Dispatch(const void* raw, const EventHandler& onEvent) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
-    if (imguiInput_) ImGui_ImplSDL2_ProcessEvent(&e);
+    const bool isKey = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP;
+    // SDL's own modifier state already counts every queued event; the key event carries the
+    // state just after itself.
+    if (isKey) eventMods_ = e.key.keysym.mod;
+    if (imguiInput_) {
+        if (isKey) {
+            UiKey key;
+            key.scancode = e.key.keysym.scancode;
+            key.down = e.type == SDL_KEYDOWN;
+            key.mods = e.key.keysym.mod;
+            uiKeys_.push_back(key);
+        } else if (e.type == SDL_TEXTINPUT) {
+            UiKey text;
+            text.isText = true;
+            text.text = e.text.text;
+            uiKeys_.push_back(text);
+        } else {
+            ImGui_ImplSDL2_ProcessEvent(&e);
+        }
+    }
     system_->HandleEvent(e);
 
     WindowEvent out;
-    const SDL_Keymod mods = SDL_GetModState();
-    out.ctrl = (mods & KMOD_CTRL) != 0;
-    out.shift = (mods & KMOD_SHIFT) != 0;
+    out.ctrl = (eventMods_ & KMOD_CTRL) != 0;
+    out.shift = (eventMods_ & KMOD_SHIFT) != 0;
     switch (e.type) {
         case SDL_QUIT:
             out.type = EventType::Quit;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            if (e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                out.type = EventType::Shown;
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 out.type = EventType::Exposed;
             } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 out.type = EventType::Resized;

@@ -4,6 +4,7 @@
 // figures: the program sees window events in the plain form below.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ namespace platform {
 /// What the event loop hands to the program.
 enum class EventType {
     Quit,       ///< the window was closed
+    Shown,      ///< the window is on the screen now (mapped), so it can take the focus
     Exposed,    ///< the window must be drawn again (first show, uncovered, repaint request)
     Resized,    ///< the client area changed size: width, height
     MouseDown,  ///< a button went down at x, y (client pixels, y down)
@@ -49,6 +51,8 @@ public:
     void Show();
     /// Asks the window system for the keyboard focus.
     void Focus();
+    /// The window has the keyboard focus now.
+    bool HasInputFocus() const;
     void SetTitle(const char* title);
     /// Sets the window's icon from width x height RGBA pixels, top row first (the window system copies them).
     void SetIcon(const unsigned char* rgba, int width, int height);
@@ -83,11 +87,14 @@ public:
     SdlSystem& System() { return *system_; }
     SdlWindow& Window() { return window_; }
 
-    /// Feeds every event to the Dear ImGui SDL2 backend as well (needs a current ImGui context).
+    /// Feeds every event to Dear ImGui as well (needs a current ImGui context).
     void InitImGuiInput();
     void ShutdownImGuiInput();
-    /// The backend's per-frame input update; call before ImGui::NewFrame.
+    /// The per-frame input update, with the queued key events this frame can take; call before
+    /// ImGui::NewFrame.
     void ImGuiNewFrame();
+    /// Key or text events are still waiting for a UI frame.
+    bool HasQueuedUiKeys() const { return !uiKeys_.empty(); }
 
     using EventHandler = std::function<void(const WindowEvent&)>;
     /// Idle hook: called with a count starting at 0 after each burst of events; true asks for more.
@@ -104,11 +111,27 @@ public:
 
 private:
     void Dispatch(const void* sdlEvent, const EventHandler& onEvent);
+    /// Hands ImGui the queued key events in order, up to the first one it could not tell apart
+    /// from an earlier one in the same frame.
+    void FeedQueuedKeys();
 
     bool sdlStarted_ = false;
     bool imguiInput_ = false;
     bool quit_ = false;
     std::uint32_t repaintEvent_ = 0;
+    /// Modifier keys as of the last key event dispatched, so a mouse event sees the keys
+    /// that were down when it happened rather than those down by the time it is handled.
+    std::uint16_t eventMods_ = 0;
+    /// A key or text event on its way to ImGui.
+    struct UiKey {
+        bool isText = false;
+        int scancode = 0;
+        bool down = false;
+        std::uint16_t mods = 0;  ///< modifier keys just after the event
+        std::string text;        ///< UTF-8 for a text event
+    };
+    /// Key and text events not yet seen by ImGui, oldest first.
+    std::deque<UiKey> uiKeys_;
     std::unique_ptr<SdlSystem> system_;
     SdlWindow window_;
 };
