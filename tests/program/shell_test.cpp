@@ -58,16 +58,7 @@ bool WaitFor(Cond cond) {
 
 /// Mean height of a figure's used points (z grows downward). Reshaping
 /// passes move single points but keep this mean.
-double MeanZ(const StateDump& d, int f) {
-    double sum = 0;
-    int count = 0;
-    for (const auto& p : d.points[f]) {
-        if (!p.used) continue;
-        sum += p.position.z;
-        ++count;
-    }
-    return count ? sum / count : 0;
-}
+double MeanZ(const StateDump& d, int f) { return d.MeanZ(f); }
 
 bool SamePositions(const StateDump& a, const StateDump& b) {
     for (int f = 0; f < 2; ++f) {
@@ -315,13 +306,7 @@ TEST_F(ShellProgram, GravityDecidesWhetherALiftedFigureFalls) {
     for (const GravityCase& c : kGravityCases) {
         SCOPED_TRACE(c.label);
         Launch();
-        // Figure 1 starts in the air: both figures land first, at one height and at rest.
-        double lastZ = 0;
-        ASSERT_TRUE(program->WaitUntil([&](const StateDump& d) {
-            const double z = MeanZ(d, 1), step = std::fabs(z - lastZ);
-            lastZ = z;
-            return std::fabs(z - MeanZ(d, 0)) < 0.1 && step < 0.02;
-        })) << "the figures did not come to rest";
+        ASSERT_TRUE(program->WaitForFiguresAtRest()) << "the figures did not come to rest";
 
         // Pick figure 1, then select all its points with a rectangle around them, so every point
         // is held during the lift and none is thrown. The figures sway and the camera follows

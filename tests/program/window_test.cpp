@@ -298,7 +298,7 @@ TEST_F(WindowTest, ResizeRecreatesTheContextAndKeepsDrawing) {
     EXPECT_EQ(program_->Stop(), 0) << program_->Stderr();
 }
 
-/// The program playing in its window, settled for a moment.
+/// The program playing in its window, both figures landed and at rest.
 class WindowInputTest : public WindowTest {
 protected:
     void SetUp() override {
@@ -306,7 +306,7 @@ protected:
         ASSERT_TRUE(program_->Start({}));
         window_ = program_->WindowId();
         ASSERT_FALSE(window_.empty());
-        ASSERT_TRUE(program_->WaitForFrames(90));
+        ASSERT_TRUE(program_->WaitForFiguresAtRest()) << "the figures did not come to rest";
     }
 
     void MoveTo(int x, int y) { ASSERT_TRUE(program_->Xdotool("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y))); }

@@ -11,6 +11,7 @@
 #include <stb_image.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -42,6 +43,18 @@ struct StateDump {
     double modelView[16] = {}, projection[16] = {};
     int viewport[4] = {};
     DumpedPoint points[2][35];
+
+    /// Mean height of figure f's used points (z grows downward).
+    double MeanZ(int f) const {
+        double sum = 0;
+        int count = 0;
+        for (const DumpedPoint& p : points[f]) {
+            if (!p.used) continue;
+            sum += p.position.z;
+            ++count;
+        }
+        return count ? sum / count : 0;
+    }
 
     /// Window pixel (top-left of the whole window = 0, 0) of point k of figure f.
     int WindowX(int f, int k) const { return static_cast<int>(points[f][k].window.x + 0.5f); }
@@ -221,6 +234,22 @@ public:
     /// Waits until the program has drawn at least frames frames; false after about 30 s.
     bool WaitForFrames(int frames) {
         return WaitUntil([frames](const StateDump& d) { return d.frameCount >= frames; });
+    }
+
+    /// Waits until both figures have landed (figure 1 starts in the air) and come to rest, at
+    /// one height, and the camera has caught up with them: all still from one dump to the next.
+    bool WaitForFiguresAtRest() {
+        double last[2] = {0, 0};
+        CVector lastEye;
+        return WaitUntil([&](const StateDump& d) {
+            bool still = (d.cameraEye - lastEye).Length() < 0.02f;
+            lastEye = d.cameraEye;
+            for (int f = 0; f < 2; ++f) {
+                still = still && std::fabs(d.MeanZ(f) - last[f]) < 0.02;
+                last[f] = d.MeanZ(f);
+            }
+            return still && std::fabs(d.MeanZ(1) - d.MeanZ(0)) < 0.1;
+        });
     }
 
     /// Waits until frames more frames are drawn than now, so that the ticks in between
