@@ -292,133 +292,138 @@ TEST_F(ShellProgram, AltKeysReachTheMenuItems) {
 }
 
 struct GravityCase {
+    const char* name;
     const char* label;
     bool turnGravityOff;
     bool staysUp;
 };
 
 const GravityCase kGravityCases[] = {
-    {"gravity off: a lifted figure stays in the air", true, true},
-    {"gravity on: a lifted figure comes down", false, false},
+    {"GravityOff", "gravity off: a lifted figure stays in the air", true, true},
+    {"GravityOn", "gravity on: a lifted figure comes down", false, false},
 };
 
-TEST_F(ShellProgram, GravityDecidesWhetherALiftedFigureFalls) {
-    for (const GravityCase& c : kGravityCases) {
-        SCOPED_TRACE(c.label);
-        Launch();
-        ASSERT_TRUE(program->WaitForFiguresAtRest()) << "the figures did not come to rest";
+class ShellGravity : public ShellProgram, public ::testing::WithParamInterface<GravityCase> {};
 
-        // Pick figure 1, then select all its points with a rectangle around them, so every point
-        // is held during the lift and none is thrown. The figures sway and the camera follows
-        // them, so a click or a rectangle may miss under load; each is tried again from a fresh
-        // look at the world until every point of figure 1 is selected.
-        bool allSelected = false;
-        for (int attempt = 0; attempt < 8 && !allSelected; ++attempt) {
-            StateDump now = Dump();
-            if (now.selectedFigure != 1) {
-                Click(now.WindowX(1, 0), now.WindowY(1, 0));
-                Released();
-                continue;
-            }
-            Pixel low{1 << 30, 1 << 30}, high{-1, -1};
-            for (int k = 0; k < 35; ++k) {
-                if (!now.points[1][k].used) continue;
-                low = Pixel{std::min(low.x, now.WindowX(1, k)), std::min(low.y, now.WindowY(1, k))};
-                high = Pixel{std::max(high.x, now.WindowX(1, k)), std::max(high.y, now.WindowY(1, k))};
-            }
-            const int margin = 20 + 5 * attempt;
-            const Pixel corners[2][2] = {{{low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}},
-                                         {{high.x + margin, low.y - margin}, {low.x - margin, high.y + margin}}};
-            const Pixel* rectangle = nullptr;
-            for (const auto& r : corners) {
-                if (IsEmptySpace(now, r[0])) rectangle = r;
-            }
-            if (rectangle == nullptr) {
-                program->WaitForMoreFrames(20);  // the other figure is in the way; it may sway aside
-                continue;
-            }
-            MoveTo(rectangle[0].x, rectangle[0].y);
-            Send("mousedown 1");
-            MoveTo((rectangle[0].x + rectangle[1].x) / 2, (rectangle[0].y + rectangle[1].y) / 2);
-            MoveTo(rectangle[1].x, rectangle[1].y);
-            Xdo("mouseup 1");
-            const StateDump after = Released();
-            allSelected = after.selectedFigure == 1;
-            for (const auto& p : after.points[1]) allSelected = allSelected && (!p.used || p.selected);
-        }
-        ASSERT_TRUE(allSelected) << "could not select every point of figure 1";
-        // Gravity goes off only now: a standing figure without gravity is lifted off the floor
-        // by its own posture control and drifts up, which would muddle what the drag did.
-        if (c.turnGravityOff) {
-            Click(kFileTitleX, kTitleY);
-            Click(kFileItemX, kSecondRowY);
-            ASSERT_EQ(SettingBecomes("UseGravity", 0), 0);
-        }
+TEST_P(ShellGravity, DecidesWhetherALiftedFigureFalls) {
+    const GravityCase& c = GetParam();
+    Launch();
+    ASSERT_TRUE(program->WaitForFiguresAtRest()) << "the figures did not come to rest";
 
-        // Shift+drag upward from the selected pelvis lifts the whole figure.
-        const StateDump selected = Dump();
-        const int pressX = selected.WindowX(1, 0), pressY = selected.WindowY(1, 0);
-        MoveTo(pressX, pressY);
-        Send("keydown shift");
+    // Pick figure 1, then select all its points with a rectangle around them, so every point
+    // is held during the lift and none is thrown. The figures sway and the camera follows
+    // them, so a click or a rectangle may miss under load; each is tried again from a fresh
+    // look at the world until every point of figure 1 is selected.
+    bool allSelected = false;
+    for (int attempt = 0; attempt < 8 && !allSelected; ++attempt) {
+        StateDump now = Dump();
+        if (now.selectedFigure != 1) {
+            Click(now.WindowX(1, 0), now.WindowY(1, 0));
+            Released();
+            continue;
+        }
+        Pixel low{1 << 30, 1 << 30}, high{-1, -1};
+        for (int k = 0; k < 35; ++k) {
+            if (!now.points[1][k].used) continue;
+            low = Pixel{std::min(low.x, now.WindowX(1, k)), std::min(low.y, now.WindowY(1, k))};
+            high = Pixel{std::max(high.x, now.WindowX(1, k)), std::max(high.y, now.WindowY(1, k))};
+        }
+        const int margin = 20 + 5 * attempt;
+        const Pixel corners[2][2] = {{{low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}},
+                                     {{high.x + margin, low.y - margin}, {low.x - margin, high.y + margin}}};
+        const Pixel* rectangle = nullptr;
+        for (const auto& r : corners) {
+            if (IsEmptySpace(now, r[0])) rectangle = r;
+        }
+        if (rectangle == nullptr) {
+            program->WaitForMoreFrames(20);  // the other figure is in the way; it may sway aside
+            continue;
+        }
+        MoveTo(rectangle[0].x, rectangle[0].y);
         Send("mousedown 1");
-        for (int i = 0; i < 15; ++i) {
-            Xdo("mousemove_relative -- 0 -10");
-            Pause(30);  // separate moves, as a hand makes them
-        }
-        // Shift up before the button: the held points are placed afresh each update, so the
-        // figure carries no speed out of the drag. First the view must have seen the last move.
-        EXPECT_TRUE(program->WaitUntil([&](const StateDump& d) {
-            return d.lastMouseX == pressX && d.lastMouseY == pressY - 150 - d.viewTop;
-        })) << "the program never saw the end of the lift";
-        Xdo("keyup shift");
-        // Let some ticks see Shift up before the button goes: under load the two releases could
-        // otherwise reach the program between the same two ticks, and the drag would throw.
-        ASSERT_TRUE(program->WaitForMoreFrames(6));
+        MoveTo((rectangle[0].x + rectangle[1].x) / 2, (rectangle[0].y + rectangle[1].y) / 2);
+        MoveTo(rectangle[1].x, rectangle[1].y);
         Xdo("mouseup 1");
-        const StateDump lifted = Released();
-        const double liftedZ = MeanZ(lifted, 1);
-        ASSERT_LT(liftedZ, MeanZ(selected, 1) - 3) << "the drag did not lift the figure (up is -z)";
-        // Watched for 50 frames (as many ticks, each an update or two), or until it has come down.
-        StateDump later;
-        ASSERT_TRUE(program->WaitUntil([&](const StateDump& d) {
-            return d.frameCount >= lifted.frameCount + 50 || MeanZ(d, 1) > liftedZ + 3;
-        }, later));
-        const double laterZ = MeanZ(later, 1);
-        if (c.staysUp) {
-            EXPECT_NEAR(laterZ, liftedZ, 2.0) << "it moved without gravity";  // it settles a little, it does not fall
-        } else {
-            EXPECT_GT(laterZ, liftedZ + 3) << "it stayed up";
-        }
+        const StateDump after = Released();
+        allSelected = after.selectedFigure == 1;
+        for (const auto& p : after.points[1]) allSelected = allSelected && (!p.used || p.selected);
+    }
+    ASSERT_TRUE(allSelected) << "could not select every point of figure 1";
+    // Gravity goes off only now: a standing figure without gravity is lifted off the floor
+    // by its own posture control and drifts up, which would muddle what the drag did.
+    if (c.turnGravityOff) {
+        Click(kFileTitleX, kTitleY);
+        Click(kFileItemX, kSecondRowY);
+        ASSERT_EQ(SettingBecomes("UseGravity", 0), 0);
+    }
+
+    // Shift+drag upward from the selected pelvis lifts the whole figure.
+    const StateDump selected = Dump();
+    const int pressX = selected.WindowX(1, 0), pressY = selected.WindowY(1, 0);
+    MoveTo(pressX, pressY);
+    Send("keydown shift");
+    Send("mousedown 1");
+    for (int i = 0; i < 15; ++i) {
+        Xdo("mousemove_relative -- 0 -10");
+        Pause(30);  // separate moves, as a hand makes them
+    }
+    // Shift up before the button: the held points are placed afresh each update, so the
+    // figure carries no speed out of the drag. First the view must have seen the last move.
+    EXPECT_TRUE(program->WaitUntil([&](const StateDump& d) {
+        return d.lastMouseX == pressX && d.lastMouseY == pressY - 150 - d.viewTop;
+    })) << "the program never saw the end of the lift";
+    Xdo("keyup shift");
+    // Let some ticks see Shift up before the button goes: under load the two releases could
+    // otherwise reach the program between the same two ticks, and the drag would throw.
+    ASSERT_TRUE(program->WaitForMoreFrames(6));
+    Xdo("mouseup 1");
+    const StateDump lifted = Released();
+    const double liftedZ = MeanZ(lifted, 1);
+    ASSERT_LT(liftedZ, MeanZ(selected, 1) - 3) << "the drag did not lift the figure (up is -z)";
+    // Watched for 50 frames (as many ticks, each an update or two), or until it has come down.
+    StateDump later;
+    ASSERT_TRUE(program->WaitUntil([&](const StateDump& d) {
+        return d.frameCount >= lifted.frameCount + 50 || MeanZ(d, 1) > liftedZ + 3;
+    }, later));
+    const double laterZ = MeanZ(later, 1);
+    if (c.staysUp) {
+        EXPECT_NEAR(laterZ, liftedZ, 2.0) << "it moved without gravity";  // it settles a little, it does not fall
+    } else {
+        EXPECT_GT(laterZ, liftedZ + 3) << "it stayed up";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothWays, ShellGravity, ::testing::ValuesIn(kGravityCases),
+                         [](const ::testing::TestParamInfo<GravityCase>& info) { return std::string(info.param.name); });
 
 // The layouts come from the program's own dialog tables.
 const CControlsDialog kControlsLayout;
 const CAboutDialog kAboutLayout;
 
 struct DialogCase {
-    const char* label;
+    const char* name;
     const char* openKey;             // in the help menu
     int rowY;                        // its row in the help popup
     const CResourceDialog* layout;   // client size and controls, in dialog units
-    const char* close;               // key, or nullptr to click OK
 };
 
 const DialogCase kDialogs[] = {
-    {"controls dialog, OK", "k", kFirstRowY, &kControlsLayout, nullptr},
-    {"controls dialog, Enter", "k", kFirstRowY, &kControlsLayout, "Return"},
-    {"controls dialog, Escape", "k", kFirstRowY, &kControlsLayout, "Escape"},
-    {"about dialog, OK", "a", kAfterSeparatorY, &kAboutLayout, nullptr},
-    {"about dialog, Enter", "a", kAfterSeparatorY, &kAboutLayout, "Return"},
-    {"about dialog, Escape", "a", kAfterSeparatorY, &kAboutLayout, "Escape"},
+    {"ControlsDialog", "k", kFirstRowY, &kControlsLayout},
+    {"AboutDialog", "a", kAfterSeparatorY, &kAboutLayout},
 };
 
-TEST_F(ShellProgram, DialogsShowTheirTextsFreezeTheWorldAndClose) {
+/// How a dialog is closed: a key, or nullptr to click OK.
+const char* const kCloseWays[] = {nullptr, "Return", "Escape"};
+
+class ShellDialog : public ShellProgram, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(ShellDialog, ShowsItsTextsFreezesTheWorldAndCloses) {
+    const DialogCase& c = GetParam();
     Launch();
-    for (const DialogCase& c : kDialogs) {
-        SCOPED_TRACE(c.label);
+    for (const char* close : kCloseWays) {
+        SCOPED_TRACE(close ? close : "OK");
         // The dialogs closed with OK open from the menu with the mouse, the others with access keys.
-        if (c.close == nullptr) {
+        if (close == nullptr) {
             Click(kHelpTitleX, kTitleY);
             Click(kHelpItemX, c.rowY);
         } else {
@@ -462,8 +467,8 @@ TEST_F(ShellProgram, DialogsShowTheirTextsFreezeTheWorldAndClose) {
         EXPECT_TRUE(SamePositions(first, second)) << "the world moved behind the dialog";
         EXPECT_EQ(first.frameCount, second.frameCount);
 
-        if (c.close) {
-            Key(c.close);
+        if (close) {
+            Key(close);
         } else {
             Click(okX, okY);
         }
@@ -473,5 +478,8 @@ TEST_F(ShellProgram, DialogsShowTheirTextsFreezeTheWorldAndClose) {
         })) << "the world runs again";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothDialogs, ShellDialog, ::testing::ValuesIn(kDialogs),
+                         [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
