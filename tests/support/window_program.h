@@ -175,14 +175,14 @@ public:
     /// Waits for the exit; the exit status, or -1 after timeoutSeconds (the program is then killed).
     int Wait(int timeoutSeconds) {
         if (pid_ <= 0) return exitStatus_;
-        for (int i = 0; i < timeoutSeconds * 20; ++i) {
+        for (int i = 0; i < timeoutSeconds * 100; ++i) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
                 exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
                 return exitStatus_;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         Kill();
         return -1;
