@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "app/key_index.h"
 #include "app/mnemonic_label.h"
@@ -11,6 +10,21 @@
 namespace {
 
 enum class Check { None, FastForward, Gravity };
+
+/// A check mark of size sz with its box's top-left at pos: a short stroke down, a long one up,
+/// drawn as ImGui draws its own.
+void DrawCheckMark(ImDrawList* draw, ImVec2 pos, ImU32 color, float sz) {
+    const float thickness = std::fmax(sz / 5.0f, 1.0f);
+    sz -= thickness * 0.5f;
+    pos = ImVec2(pos.x + thickness * 0.25f, pos.y + thickness * 0.25f);
+    const float third = sz / 3.0f;
+    const float bx = pos.x + third;
+    const float by = pos.y + sz - third * 0.5f;
+    draw->PathLineTo(ImVec2(bx - third, by - third));
+    draw->PathLineTo(ImVec2(bx, by));
+    draw->PathLineTo(ImVec2(bx + third * 2.0f, by - third * 2.0f));
+    draw->PathStroke(color, 0, thickness);
+}
 
 struct CMenuEntry {
     const char* text;  ///< nullptr: a separator
@@ -150,10 +164,11 @@ ShellCommand CMenuBar::Draw(const CMenuChecks& checks, bool keysFree) {
     for (int i = 0; i < kPopupCount; ++i) {
         const CMnemonicLabel title = CMnemonicLabel::Parse(kPopups[i].title);
         const std::string label = title.shown + kPopups[i].id;
-        // Where the bar will put the title text: half the item spacing in from the cursor.
-        const ImGuiWindow* bar = ImGui::GetCurrentWindow();
-        const ImVec2 textPos(bar->DC.CursorPos.x + std::floor(ImGui::GetStyle().ItemSpacing.x * 0.5f),
-                             bar->DC.CursorPos.y + bar->DC.CurrLineTextBaseOffset);
+        // Where the bar will put the title text: half the item spacing in from the cursor, and
+        // down by the frame padding that the bar aligns its text to.
+        const ImVec2 cursor = ImGui::GetCursorScreenPos();
+        const ImVec2 textPos(cursor.x + std::floor(ImGui::GetStyle().ItemSpacing.x * 0.5f),
+                             cursor.y + ImGui::GetStyle().FramePadding.y);
         const bool open = ImGui::BeginMenu(label.c_str());
         title.DrawUnderline(barDraw, textPos, textColor);
         if (!open) {
@@ -222,7 +237,7 @@ ShellCommand CMenuBar::DrawPopupItems(int popup, const CMenuChecks& checks, bool
         if (mouseMoved && ImGui::IsItemHovered()) highlight_ = k;
         const float textTop = pos.y + std::floor((itemSize.y - font) * 0.5f);
         if (IsChecked(entry.check, checks)) {
-            ImGui::RenderCheckMark(draw, ImVec2(pos.x + font * 0.3f, textTop + font * 0.15f), textColor, font * 0.7f);
+            DrawCheckMark(draw, ImVec2(pos.x + font * 0.3f, textTop + font * 0.15f), textColor, font * 0.7f);
         }
         label.Draw(draw, ImVec2(pos.x + std::floor(font * kGutter), textTop), textColor);
         if (itemKeysFree && KeyPressedOnce(LetterKeyIndex(label.key))) pressed = true;

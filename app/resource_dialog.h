@@ -33,6 +33,12 @@ public:
     /// Adds every character the dialog shows, so the font holds them.
     void AddTexts(ImFontGlyphRangesBuilder& builder) const;
 
+    /// The layout as given: client size in dialog units and the controls.
+    float Width() const { return width_; }
+    float Height() const { return height_; }
+    int ControlCount() const { return count_; }
+    const CDialogControl& Control(int i) const { return controls_[i]; }
+
 protected:
     /// The icon control; nothing unless a dialog has one.
     virtual void DrawIcon(const float (&topLeft)[2], float size) const;

@@ -40,6 +40,9 @@ bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop,
                  sequence, view.frameCount, view.selectedFigure, dragActive ? 1 : 0);
     std::fprintf(f, " \"pickHit\": %d, \"viewTop\": %d, \"viewWidth\": %d, \"viewHeight\": %d, \"glContexts\": %d,\n",
                  view.pickHit ? 1 : 0, viewTop, view.viewWidth, view.viewHeight, GlContextsCreated());
+    // The options and the last pointer position the view saw let a test wait for the program to catch up.
+    std::fprintf(f, " \"fastForward\": %d, \"useGravity\": %d, \"lastMouse\": [%d, %d],\n",
+                 view.fastForward ? 1 : 0, useGravity ? 1 : 0, view.lastMouse.x, view.lastMouse.y);
     std::fputs(" \"cameraEye\": ", f);
     WriteVector(f, view.cameraEye);
     std::fputs(", \"cameraTarget\": ", f);

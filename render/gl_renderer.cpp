@@ -161,8 +161,8 @@ void CGlRenderer::DrawOverlayAndUi() {
 
     // Behind the UI's windows and over the scene, as window-system drawing on the view would be.
     if (!view_.pickHit && dragActive && list) {
-        const ImVec2 a(static_cast<float>(view_.pressPoint.x), top + view_.pressPoint.y);
-        const ImVec2 b(static_cast<float>(view_.lastMouse.x), top + view_.lastMouse.y);
+        const ImVec2 a(static_cast<float>(view_.pressPoint.x), top + static_cast<float>(view_.pressPoint.y));
+        const ImVec2 b(static_cast<float>(view_.lastMouse.x), top + static_cast<float>(view_.lastMouse.y));
         const ImVec2 lo(std::fmin(a.x, b.x), std::fmin(a.y, b.y));
         const ImVec2 hi(std::fmax(a.x, b.x) + 1.0f, std::fmax(a.y, b.y) + 1.0f);  // both corners inclusive
         list->AddRect(lo, hi, IM_COL32(0, 0, 0, 255), 0.0f, 0, 1.0f);

@@ -13,6 +13,6 @@ CVector CBodyView::ProjectToWindow(const CVector& p) const {
 
 CVector CBodyView::UnprojectFromWindow(float x, float y, float depth) const {
     GLdouble wx = 0, wy = 0, wz = 0;
-    gluUnProject(x, viewHeight - y, depth, modelViewMatrix, projectionMatrix, viewport, &wx, &wy, &wz);
+    gluUnProject(x, static_cast<float>(viewHeight) - y, depth, modelViewMatrix, projectionMatrix, viewport, &wx, &wy, &wz);
     return {static_cast<float>(wx), static_cast<float>(wy), static_cast<float>(wz)};
 }

@@ -15,8 +15,8 @@ void CBodyView::DrawFloor(float brightness) const {
             for (int j = -5; j < 5; ++j) {
                 const float grey = (i + j + 5) % 2 == 0 ? 0.3f * brightness : 0.2f * brightness;
                 glColor3f(grey, grey, grey);
-                const float x0 = 10.0f * j, x1 = 10.0f * (j + 1);
-                const float y0 = 10.0f * (i - 5), y1 = 10.0f * (i - 4);
+                const float x0 = 10.0f * static_cast<float>(j), x1 = 10.0f * static_cast<float>(j + 1);
+                const float y0 = 10.0f * static_cast<float>(i - 5), y1 = 10.0f * static_cast<float>(i - 4);
                 glVertex3f(x0, y0, kFloorPlaneZ);
                 glVertex3f(x1, y0, kFloorPlaneZ);
                 glVertex3f(x1, y1, kFloorPlaneZ);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shared_checks.h"
 #include "support/vector_expect.h"
 
 #include <cmath>
@@ -28,11 +29,7 @@ CVector Mean(const CBody& b) {
 }
 
 
-/// The facing of the home pose, computed independently: hip axis (1, 0, 0) × unit(mid-hip − pelvis).
-CVector HomeForward() {
-    const CVector n = CVector(0, -0.27f, 1.9f).Normalized();
-    return CVector(1, 0, 0).Cross(n);
-}
+using testing_support::HomeForward;
 
 /// A unit horizontal direction whose normalised x is exactly `x` (searched
 /// over neighbouring y), so thresholds can be hit on the dot.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shared_checks.h"
 #include "support/vector_expect.h"
 
 #include <cmath>
@@ -19,10 +20,7 @@
 namespace {
 
 
-CVector HomeForward() {
-    const CVector n = CVector(0, -0.27f, 1.9f).Normalized();
-    return CVector(1, 0, 0).Cross(n);
-}
+using testing_support::HomeForward;
 
 /// A horizontal direction whose normalised y is exactly `y`, with x of the given sign.
 CVector DirectionWithUnitY(float y, float xSign) {

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "support/shared_checks.h"
 #include "figure/room.h"
 #include "figure/body.h"
 #include "platform/fake_system.h"
@@ -23,27 +24,12 @@ using platform::Key;
 
 namespace {
 
-constexpr float kStandingPelvisZ = 7.3f;  // 8 above the floor clamp
-
-CVector Centroid(const CBody& b) {
-    CVector sum{0, 0, 0};
-    for (const CBodyPoint& p : b.points) {
-        if (p.used) sum += p.position;
-    }
-    return sum / 20.0f;
-}
-
-float Horizontal(const CVector& d) { return std::sqrt(d.x * d.x + d.y * d.y); }
+using testing_support::Centroid;
+using testing_support::Horizontal;
+using testing_support::Stands;
 
 /// Screen-left on the floor for a camera yaw.
 CVector ScreenLeft(float yaw) { return {-std::sin(yaw), std::cos(yaw), 0}; }
-
-::testing::AssertionResult Stands(const CBody& b) {
-    const CVector pelvis = b.points[0].position;
-    const CVector head = b.points[2].position;
-    if (pelvis.z < kStandingPelvisZ && head.z < pelvis.z) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pelvis z " << pelvis.z << ", head z " << head.z;
-}
 
 bool AnyFootGrounded(const CBody& b) {
     for (int i : {22, 23, 27, 28}) {

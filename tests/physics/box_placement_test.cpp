@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/shared_checks.h"
 #include "support/vector_expect.h"
 
 #include <cmath>
@@ -22,11 +23,7 @@ void ExpectSameBox(const CBox& a, const CBox& b) {
     EXPECT_EQ(a.placed, b.placed);
 }
 
-bool IsFiniteBox(const CBox& box) {
-    return box.axes.axis[0].IsFinite() && box.axes.axis[1].IsFinite() &&
-           box.axes.axis[2].IsFinite() && box.origin.IsFinite() && box.innerMax.IsFinite() &&
-           box.outerMax.IsFinite();
-}
+using testing_support::IsFiniteBox;
 
 /// A box between two points; a half length of 0 means "half the segment".
 struct SegmentBox {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/shared_checks.h"
 #include "support/vector_expect.h"
 
 #include "figure/body.h"
@@ -16,9 +17,7 @@ void ExpectOrthonormal(const CAxes& f) {
     }
 }
 
-bool IsFinite(const CAxes& f) {
-    return f.axis[0].IsFinite() && f.axis[1].IsFinite() && f.axis[2].IsFinite();
-}
+using testing_support::IsFinite;
 
 struct Limb {
     const char* name;

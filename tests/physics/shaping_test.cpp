@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/shared_checks.h"
 #include "support/vector_expect.h"
 
 #include <functional>
@@ -12,21 +13,7 @@
 namespace {
 
 
-bool AllFinite(const CBody& b) {
-    for (const CBodyPoint& p : b.points) {
-        if (p.used && !p.position.IsFinite()) return false;
-    }
-    for (const CBox& box : b.boxes) {
-        if (!box.placed) continue;
-        for (const CVector& a : box.axes.axis) {
-            if (!a.IsFinite()) return false;
-        }
-        if (!box.origin.IsFinite() || !box.innerMax.IsFinite() || !box.outerMax.IsFinite()) {
-            return false;
-        }
-    }
-    return true;
-}
+using testing_support::AllFinite;
 
 class ShapingTest : public testing::Test {
 protected:

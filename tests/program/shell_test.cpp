@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/about_dialog.h"
+#include "app/controls_dialog.h"
 #include "app/settings_file.h"
 #include "support/window_capture.h"
 #include "support/window_program.h"
@@ -42,28 +45,20 @@ bool IsDark(unsigned c) { return ((c >> 16) & 255) < 90 && ((c >> 8) & 255) < 90
 bool IsDialogFace(unsigned c) { return c == 0xF0F0F0u; }
 bool IsMenuFace(unsigned c) { return c == 0xFAFAFAu; }
 
-/// Polls cond until it holds or about four seconds have passed.
+/// Polls cond until it holds or ten seconds have passed.
 template <class Cond>
 bool WaitFor(Cond cond) {
-    for (int i = 0; i < 40; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
         if (cond()) return true;
-        Pause(100);
+        Pause(20);
     }
     return cond();
 }
 
 /// Mean height of a figure's used points (z grows downward). Reshaping
 /// passes move single points but keep this mean.
-double MeanZ(const StateDump& d, int f) {
-    double sum = 0;
-    int count = 0;
-    for (const auto& p : d.points[f]) {
-        if (!p.used) continue;
-        sum += p.position.z;
-        ++count;
-    }
-    return count ? sum / count : 0;
-}
+double MeanZ(const StateDump& d, int f) { return d.MeanZ(f); }
 
 bool SamePositions(const StateDump& a, const StateDump& b) {
     for (int f = 0; f < 2; ++f) {
@@ -154,27 +149,50 @@ protected:
     }
 
     void Xdo(const std::string& arguments) { program->Xdotool(arguments); }
+    /// Sends input and waits until frames drawn after it have seen it. Every input draws frames:
+    /// the tick draws them, and while a menu or dialog is open each event draws a few.
+    void Send(const std::string& arguments) {
+        StateDump before;
+        ASSERT_TRUE(program->Dump(before));
+        Xdo(arguments);
+        ASSERT_TRUE(program->WaitForFrames(before.frameCount + 3)) << "no frame after " << arguments;
+    }
     /// Puts the pointer on a window pixel. The relative step after the jump is an input event
     /// the UI sees, so its idea of the pointer follows (a bare jump does not reach it).
     void MoveTo(int x, int y) {
         Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
         Xdo("mousemove_relative 1 0");
-        Xdo("mousemove_relative -- -1 0");
-        Pause(60);
+        Send("mousemove_relative -- -1 0");
     }
     void Click(int x, int y) {
         MoveTo(x, y);
-        Xdo("mousedown 1");
-        Pause(100);
-        Xdo("mouseup 1");
-        Pause(400);
+        Send("mousedown 1");
+        Send("mouseup 1");
     }
-    /// Holds the keys long enough for a frame to see them down.
+    /// Holds the keys until a frame has seen them down.
     void Key(const std::string& keys) {
-        Xdo("keydown " + keys);
-        Pause(250);
-        Xdo("keyup " + keys);
-        Pause(400);
+        Send("keydown " + keys);
+        Send("keyup " + keys);
+    }
+    /// The state once no frame has come for 100 ms: the frames that input asks for behind a
+    /// dialog or menu are drawn.
+    StateDump Settled() {
+        StateDump last = Dump(), now;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            Pause(100);
+            now = Dump();
+            if (now.frameCount == last.frameCount) return now;
+            last = now;
+        }
+        ADD_FAILURE() << "frames kept coming";
+        return now;
+    }
+    /// The state once the view has handled the release that ended a drag or a click in the view.
+    StateDump Released() {
+        StateDump d;
+        EXPECT_TRUE(program->WaitUntil([](const StateDump& s) { return !s.dragActive; }, d));
+        return d;
     }
     StateDump Dump() {
         StateDump d;
@@ -230,11 +248,12 @@ struct ToggleCase {
     const char* label;
     int rowY;
     const char* key;
+    bool StateDump::*inWorld;  ///< the option as the world holds it
 };
 
 const ToggleCase kToggles[] = {
-    {"fast-forward", kFirstRowY, "RenderFast"},
-    {"gravity", kSecondRowY, "UseGravity"},
+    {"fast-forward", kFirstRowY, "RenderFast", &StateDump::fastForward},
+    {"gravity", kSecondRowY, "UseGravity", &StateDump::useGravity},
 };
 
 TEST_F(ShellProgram, MenuClicksToggleCheckMarksAndWriteTheSettingAtOnce) {
@@ -251,6 +270,8 @@ TEST_F(ShellProgram, MenuClicksToggleCheckMarksAndWriteTheSettingAtOnce) {
             }
             Click(kFileItemX, c.rowY);
             EXPECT_EQ(SettingBecomes(c.key, expected), expected) << c.label;
+            EXPECT_TRUE(program->WaitUntil([&](const StateDump& d) { return d.*c.inWorld == (expected != 0); }))
+                << c.label << ": the world did not take the option";
         }
         Click(kFileTitleX, kTitleY);
         ASSERT_TRUE(WaitFor([&] { return FileMenuShowing(); }));
@@ -271,132 +292,138 @@ TEST_F(ShellProgram, AltKeysReachTheMenuItems) {
 }
 
 struct GravityCase {
+    const char* name;
     const char* label;
     bool turnGravityOff;
     bool staysUp;
 };
 
 const GravityCase kGravityCases[] = {
-    {"gravity off: a lifted figure stays in the air", true, true},
-    {"gravity on: a lifted figure comes down", false, false},
+    {"GravityOff", "gravity off: a lifted figure stays in the air", true, true},
+    {"GravityOn", "gravity on: a lifted figure comes down", false, false},
 };
 
-TEST_F(ShellProgram, GravityDecidesWhetherALiftedFigureFalls) {
-    for (const GravityCase& c : kGravityCases) {
-        SCOPED_TRACE(c.label);
-        Launch();
-        Pause(1500);  // both figures land first
+class ShellGravity : public ShellProgram, public ::testing::WithParamInterface<GravityCase> {};
 
-        // Pick figure 1, then select all its points with a rectangle around them, so every point
-        // is held during the lift and none is thrown. The figures sway and the camera follows
-        // them, so a click or a rectangle may miss under load; each is tried again from a fresh
-        // look at the world until every point of figure 1 is selected.
-        bool allSelected = false;
-        for (int attempt = 0; attempt < 8 && !allSelected; ++attempt) {
-            StateDump now = Dump();
-            if (now.selectedFigure != 1) {
-                Click(now.WindowX(1, 0), now.WindowY(1, 0));
-                Pause(100);
-                continue;
-            }
-            Pixel low{1 << 30, 1 << 30}, high{-1, -1};
-            for (int k = 0; k < 35; ++k) {
-                if (!now.points[1][k].used) continue;
-                low = Pixel{std::min(low.x, now.WindowX(1, k)), std::min(low.y, now.WindowY(1, k))};
-                high = Pixel{std::max(high.x, now.WindowX(1, k)), std::max(high.y, now.WindowY(1, k))};
-            }
-            const int margin = 20 + 5 * attempt;
-            const Pixel corners[2][2] = {{{low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}},
-                                         {{high.x + margin, low.y - margin}, {low.x - margin, high.y + margin}}};
-            const Pixel* rectangle = nullptr;
-            for (const auto& r : corners) {
-                if (IsEmptySpace(now, r[0])) rectangle = r;
-            }
-            if (rectangle == nullptr) {
-                Pause(200);  // the other figure is in the way; it may sway aside
-                continue;
-            }
-            MoveTo(rectangle[0].x, rectangle[0].y);
-            Xdo("mousedown 1");
-            Pause(100);
-            MoveTo((rectangle[0].x + rectangle[1].x) / 2, (rectangle[0].y + rectangle[1].y) / 2);
-            MoveTo(rectangle[1].x, rectangle[1].y);
-            Xdo("mouseup 1");
-            Pause(300);
-            const StateDump after = Dump();
-            allSelected = after.selectedFigure == 1;
-            for (const auto& p : after.points[1]) allSelected = allSelected && (!p.used || p.selected);
-        }
-        ASSERT_TRUE(allSelected) << "could not select every point of figure 1";
-        // Gravity goes off only now: a standing figure without gravity is lifted off the floor
-        // by its own posture control and drifts up, which would muddle what the drag did.
-        if (c.turnGravityOff) {
-            Click(kFileTitleX, kTitleY);
-            Click(kFileItemX, kSecondRowY);
-            ASSERT_EQ(SettingBecomes("UseGravity", 0), 0);
-        }
+TEST_P(ShellGravity, DecidesWhetherALiftedFigureFalls) {
+    const GravityCase& c = GetParam();
+    Launch();
+    ASSERT_TRUE(program->WaitForFiguresAtRest()) << "the figures did not come to rest";
 
-        // Shift+drag upward from the selected pelvis lifts the whole figure.
-        const StateDump selected = Dump();
-        MoveTo(selected.WindowX(1, 0), selected.WindowY(1, 0));
-        Xdo("keydown shift");
-        Pause(100);
-        Xdo("mousedown 1");
-        Pause(100);
-        for (int i = 0; i < 15; ++i) {
-            Xdo("mousemove_relative -- 0 -10");
-            Pause(30);
+    // Pick figure 1, then select all its points with a rectangle around them, so every point
+    // is held during the lift and none is thrown. The figures sway and the camera follows
+    // them, so a click or a rectangle may miss under load; each is tried again from a fresh
+    // look at the world until every point of figure 1 is selected.
+    bool allSelected = false;
+    for (int attempt = 0; attempt < 8 && !allSelected; ++attempt) {
+        StateDump now = Dump();
+        if (now.selectedFigure != 1) {
+            Click(now.WindowX(1, 0), now.WindowY(1, 0));
+            Released();
+            continue;
         }
-        // Shift up before the button: the held points are placed afresh each update, so the
-        // figure carries no speed out of the drag.
-        Pause(100);
-        Xdo("keyup shift");
-        // Let some ticks see Shift up before the button goes: under load the two releases could
-        // otherwise reach the program between the same two ticks, and the drag would throw.
-        const int framesAtRelease = Dump().frameCount;
-        for (int wait = 0; wait < 100 && Dump().frameCount < framesAtRelease + 6; ++wait) Pause(50);
+        Pixel low{1 << 30, 1 << 30}, high{-1, -1};
+        for (int k = 0; k < 35; ++k) {
+            if (!now.points[1][k].used) continue;
+            low = Pixel{std::min(low.x, now.WindowX(1, k)), std::min(low.y, now.WindowY(1, k))};
+            high = Pixel{std::max(high.x, now.WindowX(1, k)), std::max(high.y, now.WindowY(1, k))};
+        }
+        const int margin = 20 + 5 * attempt;
+        const Pixel corners[2][2] = {{{low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}},
+                                     {{high.x + margin, low.y - margin}, {low.x - margin, high.y + margin}}};
+        const Pixel* rectangle = nullptr;
+        for (const auto& r : corners) {
+            if (IsEmptySpace(now, r[0])) rectangle = r;
+        }
+        if (rectangle == nullptr) {
+            program->WaitForMoreFrames(20);  // the other figure is in the way; it may sway aside
+            continue;
+        }
+        MoveTo(rectangle[0].x, rectangle[0].y);
+        Send("mousedown 1");
+        MoveTo((rectangle[0].x + rectangle[1].x) / 2, (rectangle[0].y + rectangle[1].y) / 2);
+        MoveTo(rectangle[1].x, rectangle[1].y);
         Xdo("mouseup 1");
-        Pause(100);
-        const double liftedZ = MeanZ(Dump(), 1);
-        ASSERT_LT(liftedZ, MeanZ(selected, 1) - 3) << "the drag did not lift the figure (up is -z)";
-        Pause(1500);
-        const double laterZ = MeanZ(Dump(), 1);
-        if (c.staysUp) {
-            EXPECT_NEAR(laterZ, liftedZ, 2.0) << "it moved without gravity";  // it settles a little, it does not fall
-        } else {
-            EXPECT_GT(laterZ, liftedZ + 3) << "it stayed up";
-        }
+        const StateDump after = Released();
+        allSelected = after.selectedFigure == 1;
+        for (const auto& p : after.points[1]) allSelected = allSelected && (!p.used || p.selected);
+    }
+    ASSERT_TRUE(allSelected) << "could not select every point of figure 1";
+    // Gravity goes off only now: a standing figure without gravity is lifted off the floor
+    // by its own posture control and drifts up, which would muddle what the drag did.
+    if (c.turnGravityOff) {
+        Click(kFileTitleX, kTitleY);
+        Click(kFileItemX, kSecondRowY);
+        ASSERT_EQ(SettingBecomes("UseGravity", 0), 0);
+    }
+
+    // Shift+drag upward from the selected pelvis lifts the whole figure.
+    const StateDump selected = Dump();
+    const int pressX = selected.WindowX(1, 0), pressY = selected.WindowY(1, 0);
+    MoveTo(pressX, pressY);
+    Send("keydown shift");
+    Send("mousedown 1");
+    for (int i = 0; i < 15; ++i) {
+        Xdo("mousemove_relative -- 0 -10");
+        Pause(30);  // separate moves, as a hand makes them
+    }
+    // Shift up before the button: the held points are placed afresh each update, so the
+    // figure carries no speed out of the drag. First the view must have seen the last move.
+    EXPECT_TRUE(program->WaitUntil([&](const StateDump& d) {
+        return d.lastMouseX == pressX && d.lastMouseY == pressY - 150 - d.viewTop;
+    })) << "the program never saw the end of the lift";
+    Xdo("keyup shift");
+    // Let some ticks see Shift up before the button goes: under load the two releases could
+    // otherwise reach the program between the same two ticks, and the drag would throw.
+    ASSERT_TRUE(program->WaitForMoreFrames(6));
+    Xdo("mouseup 1");
+    const StateDump lifted = Released();
+    const double liftedZ = MeanZ(lifted, 1);
+    ASSERT_LT(liftedZ, MeanZ(selected, 1) - 3) << "the drag did not lift the figure (up is -z)";
+    // Watched for 50 frames (as many ticks, each an update or two), or until it has come down.
+    StateDump later;
+    ASSERT_TRUE(program->WaitUntil([&](const StateDump& d) {
+        return d.frameCount >= lifted.frameCount + 50 || MeanZ(d, 1) > liftedZ + 3;
+    }, later));
+    const double laterZ = MeanZ(later, 1);
+    if (c.staysUp) {
+        EXPECT_NEAR(laterZ, liftedZ, 2.0) << "it moved without gravity";  // it settles a little, it does not fall
+    } else {
+        EXPECT_GT(laterZ, liftedZ + 3) << "it stayed up";
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(BothWays, ShellGravity, ::testing::ValuesIn(kGravityCases),
+                         [](const ::testing::TestParamInfo<GravityCase>& info) { return std::string(info.param.name); });
+
+// The layouts come from the program's own dialog tables.
+const CControlsDialog kControlsLayout;
+const CAboutDialog kAboutLayout;
+
 struct DialogCase {
-    const char* label;
-    const char* openKey;  // in the help menu
-    int rowY;             // its row in the help popup
-    float width, height;  // client size in dialog units
-    float texts[12][2];   // top-left of each static text, dialog units
-    int textCount;
-    float ok[2];          // the OK button's top-left
-    const char* close;    // key, or nullptr to click OK
+    const char* name;
+    const char* openKey;             // in the help menu
+    int rowY;                        // its row in the help popup
+    const CResourceDialog* layout;   // client size and controls, in dialog units
 };
 
 const DialogCase kDialogs[] = {
-    {"controls dialog, OK", "k", kFirstRowY, 122, 149,
-     {{13, 15}, {71, 15}, {13, 32}, {71, 32}, {13, 49}, {71, 49}, {13, 67}, {71, 67}, {13, 85}, {71, 86},
-      {13, 104}, {71, 105}}, 12, {65, 128}, nullptr},
-    {"controls dialog, Enter", "k", kFirstRowY, 122, 149, {{13, 15}}, 1, {65, 128}, "Return"},
-    {"controls dialog, Escape", "k", kFirstRowY, 122, 149, {{13, 15}}, 1, {65, 128}, "Escape"},
-    {"about dialog, OK", "a", kAfterSeparatorY, 235, 61, {{40, 10}}, 1, {178, 7}, nullptr},
-    {"about dialog, Enter", "a", kAfterSeparatorY, 235, 61, {{40, 10}}, 1, {178, 7}, "Return"},
-    {"about dialog, Escape", "a", kAfterSeparatorY, 235, 61, {{40, 10}}, 1, {178, 7}, "Escape"},
+    {"ControlsDialog", "k", kFirstRowY, &kControlsLayout},
+    {"AboutDialog", "a", kAfterSeparatorY, &kAboutLayout},
 };
 
-TEST_F(ShellProgram, DialogsShowTheirTextsFreezeTheWorldAndClose) {
+/// How a dialog is closed: a key, or nullptr to click OK.
+const char* const kCloseWays[] = {nullptr, "Return", "Escape"};
+
+class ShellDialog : public ShellProgram, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(ShellDialog, ShowsItsTextsFreezesTheWorldAndCloses) {
+    const DialogCase& c = GetParam();
     Launch();
-    for (const DialogCase& c : kDialogs) {
-        SCOPED_TRACE(c.label);
+    for (const char* close : kCloseWays) {
+        SCOPED_TRACE(close ? close : "OK");
         // The dialogs closed with OK open from the menu with the mouse, the others with access keys.
-        if (c.close == nullptr) {
+        if (close == nullptr) {
             Click(kHelpTitleX, kTitleY);
             Click(kHelpItemX, c.rowY);
         } else {
@@ -411,35 +438,48 @@ TEST_F(ShellProgram, DialogsShowTheirTextsFreezeTheWorldAndClose) {
             return face.Found();
         });
         ASSERT_TRUE(face.Found()) << "no dialog showed";
-        const float unitX = (face.right - face.left) / c.width;  // pixels per dialog unit
-        const float unitY = (face.bottom - face.top) / c.height;
+        const CResourceDialog& layout = *c.layout;
+        const float unitX = (face.right - face.left) / layout.Width();  // pixels per dialog unit
+        const float unitY = (face.bottom - face.top) / layout.Height();
         EXPECT_NEAR(unitY * 8, 16, 1) << "dialog units follow the 16-pixel font";
-        for (int t = 0; t < c.textCount; ++t) {
-            const int x = face.left + static_cast<int>(c.texts[t][0] * unitX);
-            const int y = face.top + static_cast<int>(c.texts[t][1] * unitY);
-            EXPECT_GT(open.Count(x, y, x + 24, y + 18, IsDark), 10) << "no text at row " << t;
+        int okX = -1, okY = -1, texts = 0;
+        for (int i = 0; i < layout.ControlCount(); ++i) {
+            const CDialogControl& control = layout.Control(i);
+            const int x = face.left + static_cast<int>(control.x * unitX);
+            const int y = face.top + static_cast<int>(control.y * unitY);
+            if (control.kind == CDialogControl::Text) {
+                EXPECT_GT(open.Count(x, y, x + 24, y + 18, IsDark), 10) << "no text at " << control.text;
+                ++texts;
+            } else if (control.kind == CDialogControl::DefaultButton) {
+                okX = face.left + static_cast<int>((control.x + control.width / 2) * unitX);
+                okY = face.top + static_cast<int>((control.y + control.height / 2) * unitY);
+            }
         }
-        const int okX = face.left + static_cast<int>((c.ok[0] + 25) * unitX);
-        const int okY = face.top + static_cast<int>((c.ok[1] + 7) * unitY);
+        EXPECT_GT(texts, 0);
+        ASSERT_GE(okX, 0) << "the dialog has no OK button";
         EXPECT_GT(open.Count(okX - 12, okY - 8, okX + 12, okY + 8, IsDark), 5) << "no OK label";
 
         // Behind a dialog the view lacks the focus: no update and no frame from the tick.
-        const StateDump first = Dump();
+        // The frames that the last input asked for come first.
+        const StateDump first = Settled();
         Pause(500);
         const StateDump second = Dump();
         EXPECT_TRUE(SamePositions(first, second)) << "the world moved behind the dialog";
         EXPECT_EQ(first.frameCount, second.frameCount);
 
-        if (c.close) {
-            Key(c.close);
+        if (close) {
+            Key(close);
         } else {
             Click(okX, okY);
         }
         EXPECT_TRUE(WaitFor([&] { return !FindFace(Grab()).Found(); })) << "the dialog is still showing";
-        const int frames = Dump().frameCount;
-        Pause(300);
-        EXPECT_GT(Dump().frameCount, frames) << "the world runs again";
+        EXPECT_TRUE(program->WaitUntil([&](const StateDump& d) {
+            return d.frameCount > second.frameCount + 10 && !SamePositions(d, second);
+        })) << "the world runs again";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothDialogs, ShellDialog, ::testing::ValuesIn(kDialogs),
+                         [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

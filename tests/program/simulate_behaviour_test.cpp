@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/shared_checks.h"
 #include "support/trace_reader.h"
 
 using testing_support::ReadTrace;
@@ -17,7 +18,7 @@ using testing_support::TraceUpdate;
 
 namespace {
 
-constexpr float kStandingPelvisZ = 7.3f;  // 8 above the floor clamp
+using testing_support::Horizontal;
 
 class SimulatedFigures : public ::testing::Test {
 protected:
@@ -46,19 +47,13 @@ protected:
 CVector Pelvis(const TraceUpdate& u, int f) { return u.figures[f][TracedIndex(0)]; }
 CVector Head(const TraceUpdate& u, int f) { return u.figures[f][TracedIndex(2)]; }
 
-CVector Centroid(const TraceUpdate& u, int f) {
-    CVector sum;
-    for (const CVector& p : u.figures[f]) sum += p;
-    return sum / 20.0f;
-}
-
-float Horizontal(const CVector& d) { return std::sqrt(d.x * d.x + d.y * d.y); }
+CVector Centroid(const TraceUpdate& u, int f) { return testing_support::Centroid(u.figures[f]); }
 
 ::testing::AssertionResult Stands(const TraceUpdate& u, int f) {
-    const CVector pelvis = Pelvis(u, f), head = Head(u, f);
-    if (pelvis.z < kStandingPelvisZ && head.z < pelvis.z) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "figure " << f << " at update " << u.update
-                                         << ": pelvis z " << pelvis.z << ", head z " << head.z;
+    ::testing::AssertionResult standing = testing_support::Stands(Pelvis(u, f), Head(u, f));
+    if (standing) return standing;
+    return ::testing::AssertionFailure() << "figure " << f << " at update " << u.update << ": "
+                                         << standing.message();
 }
 
 TEST_F(SimulatedFigures, BothStandStillWithoutInput) {

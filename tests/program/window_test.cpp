@@ -13,23 +13,21 @@
 #include <memory>
 #include <string>
 
+#include "support/shared_checks.h"
+#include "support/window_capture.h"
 #include "support/window_program.h"
 #include "support/xvfb_server.h"
 #include "world/body_view.h"
 
 namespace {
 
+using testing_support::Horizontal;
 using testing_support::Image;
 using testing_support::Pause;
+using testing_support::Rgb;
 using testing_support::StateDump;
 using testing_support::WindowProgram;
 using testing_support::XvfbServer;
-
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    int Lum() const { return (r + g + b) / 3; }
-    bool Neutral() const { return std::abs(r - g) <= 4 && std::abs(g - b) <= 4; }
-};
 
 Rgb PixelAt(const Image& image, int x, int y) {
     const unsigned char* p = image.At(x, y);
@@ -169,7 +167,7 @@ TEST(WindowProgramStart, BadOptionsSayWhatIsWrongBeforeOpeningAWindow) {
 TEST_F(WindowTest, FrameShowsFloorShadowsFiguresAndObstacles) {
     Image image;
     StateDump d;
-    Screenshot(60, image, d);
+    ASSERT_NO_FATAL_FAILURE(Screenshot(60, image, d));
     EXPECT_EQ(image.width, 800);
     EXPECT_EQ(image.height, 830);
     EXPECT_GT(d.viewTop, 0) << "the menu bar sits above the view";
@@ -258,46 +256,49 @@ TEST_F(WindowTest, FrameShowsFloorShadowsFiguresAndObstacles) {
 TEST_F(WindowTest, FrameRateAppearsInTheTwentyFirstFrame) {
     Image image;
     StateDump d;
-    Screenshot(20, image, d);
+    ASSERT_NO_FATAL_FAILURE(Screenshot(20, image, d));
     EXPECT_EQ(WhiteTextPixels(image, d), 0);
     program_ = std::make_unique<WindowProgram>(server_.display());
-    Screenshot(21, image, d);
+    ASSERT_NO_FATAL_FAILURE(Screenshot(21, image, d));
     EXPECT_GT(WhiteTextPixels(image, d), 15);
 }
 
 TEST_F(WindowTest, ResizeRecreatesTheContextAndKeepsDrawing) {
-    const std::string png = program_->Dir() + "/shot.png";
-    ASSERT_TRUE(program_->Start({"--screenshot", png, "--frames", "400"}));
+    ASSERT_TRUE(program_->Start({}));
     const std::string window = program_->WindowId();
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(program_->WaitForFrames(30));
     StateDump before;
     ASSERT_TRUE(program_->Dump(before));
     ASSERT_TRUE(program_->Xdotool("windowsize " + window + " 640 500"));
-    ASSERT_EQ(program_->Wait(120), 0) << program_->Stderr();
 
-    StateDump after;
-    ASSERT_TRUE(testing_support::ReadStateDump(program_->DumpPath(), after));
+    // Keeps drawing: frames after the one that saw the new size.
+    StateDump resized, after;
+    ASSERT_TRUE(program_->WaitUntil([](const StateDump& d) { return d.viewWidth == 640; }, resized))
+        << "the view never took the new size";
+    ASSERT_TRUE(program_->WaitForFrames(resized.frameCount + 30));
+    ASSERT_TRUE(program_->Dump(after));
     EXPECT_EQ(after.viewWidth, 640);
     EXPECT_EQ(after.viewHeight, 500 - after.viewTop);
     EXPECT_GT(after.glContexts, before.glContexts);
-    Image image;
-    ASSERT_TRUE(image.Load(png));
+    testing_support::WindowPixels image;
+    ASSERT_TRUE(testing_support::GrabWindow(server_.display(), window, image));
     EXPECT_EQ(image.width, 640);
     EXPECT_EQ(image.height, 500);
     int grey = 0, coloured = 0;
     for (int y = after.viewTop; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const Rgb c = PixelAt(image, x, y);
+            const Rgb c = Rgb::Of(image.At(x, y));
             if (c.Neutral() && c.Lum() > 40) ++grey;
             if (c.r > 3 * c.b + 30 || c.g > 3 * c.b + 30) ++coloured;
         }
     }
     EXPECT_GT(grey, 10000) << "floor and obstacles";
     EXPECT_GT(coloured, 200) << "figures";
+    EXPECT_EQ(program_->Stop(), 0) << program_->Stderr();
 }
 
-/// The program playing in its window, settled for a moment.
+/// The program playing in its window, both figures landed and at rest.
 class WindowInputTest : public WindowTest {
 protected:
     void SetUp() override {
@@ -305,7 +306,7 @@ protected:
         ASSERT_TRUE(program_->Start({}));
         window_ = program_->WindowId();
         ASSERT_FALSE(window_.empty());
-        ASSERT_TRUE(program_->WaitForFrames(90));
+        ASSERT_TRUE(program_->WaitForFiguresAtRest()) << "the figures did not come to rest";
     }
 
     void MoveTo(int x, int y) { ASSERT_TRUE(program_->Xdotool("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y))); }
@@ -321,22 +322,41 @@ protected:
         EXPECT_TRUE(program_->Dump(d));
         return d;
     }
+    /// The state once the view has seen the pointer at window pixel (x, y) in a drag.
+    StateDump PointerSeenAt(int x, int y) {
+        StateDump d;
+        EXPECT_TRUE(program_->WaitUntil(
+            [&](const StateDump& s) { return s.lastMouseX == x && s.lastMouseY == y - s.viewTop; }, d))
+            << "the program never saw the pointer at " << x << ", " << y;
+        return d;
+    }
+    /// The state once the view has handled the release that ends a drag.
+    StateDump Released() {
+        StateDump d;
+        EXPECT_TRUE(program_->WaitUntil([](const StateDump& s) { return !s.dragActive; }, d))
+            << "the program never saw the button come up";
+        return d;
+    }
 
     std::string window_;
 };
 
-float Horizontal(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float ScreenMove(const StateDump& a, const StateDump& b, int f, int k) {
+    return std::hypot(static_cast<float>(b.WindowX(f, k) - a.WindowX(f, k)),
+                      static_cast<float>(b.WindowY(f, k) - a.WindowY(f, k)));
+}
 
 TEST_F(WindowInputTest, HeldArrowKeyWalksFigureZero) {
     const StateDump d0 = Now();
     ASSERT_TRUE(program_->Xdotool("keydown Left"));
-    Pause(2000);
+    // Held until the walk shows, with room to spare past the thresholds below.
+    program_->WaitUntil([&](const StateDump& d) {
+        return Horizontal(d.points[0][0].position - d0.points[0][0].position) > 4.0f && ScreenMove(d0, d, 0, 0) > 15.0f;
+    });
     ASSERT_TRUE(program_->Xdotool("keyup Left"));
     const StateDump d1 = Now();
-    EXPECT_GT(Horizontal(d1.points[0][0].position, d0.points[0][0].position), 3.0f);
-    const float screenMove = std::hypot(static_cast<float>(d1.WindowX(0, 0) - d0.WindowX(0, 0)),
-                                        static_cast<float>(d1.WindowY(0, 0) - d0.WindowY(0, 0)));
-    EXPECT_GT(screenMove, 10.0f) << "figure 0 moves on the screen";
+    EXPECT_GT(Horizontal(d1.points[0][0].position - d0.points[0][0].position), 3.0f);
+    EXPECT_GT(ScreenMove(d0, d1, 0, 0), 10.0f) << "figure 0 moves on the screen";
 }
 
 TEST_F(WindowInputTest, PressDragAndReleaseMovesAPoint) {
@@ -345,7 +365,7 @@ TEST_F(WindowInputTest, PressDragAndReleaseMovesAPoint) {
     MoveTo(x, y);
     ASSERT_TRUE(program_->Xdotool("mousedown 1"));
     DragTo(x, y, x + 60, y - 20);
-    const StateDump held = Now();
+    const StateDump held = PointerSeenAt(x + 60, y - 20);
     EXPECT_EQ(held.selectedFigure, 1);
     EXPECT_TRUE(held.points[1][2].selected);
     // It followed the pointer 63 pixels away; the camera glides after the figure meanwhile, hence the slack.
@@ -356,7 +376,7 @@ TEST_F(WindowInputTest, PressDragAndReleaseMovesAPoint) {
     EXPECT_LT(toPointer, 0.5f * std::hypot(60.0f, 20.0f));
     EXPECT_GT(fromStart, 30.0f);
     ASSERT_TRUE(program_->Xdotool("mouseup 1"));
-    const StateDump d1 = Now();
+    const StateDump d1 = Released();
     EXPECT_GT((d1.points[1][2].position - d0.points[1][2].position).Length(), 2.0f);
 }
 
@@ -364,12 +384,13 @@ TEST_F(WindowInputTest, CtrlClickLocksAPointThatThenStaysPut) {
     const StateDump d0 = Now();
     MoveTo(d0.WindowX(0, 0), d0.WindowY(0, 0));  // figure 0's pelvis
     ASSERT_TRUE(program_->Xdotool("keydown ctrl click 1 keyup ctrl"));
-    Pause(300);
-    const StateDump locked = Now();
+    StateDump locked;
+    program_->WaitUntil([](const StateDump& d) { return !d.dragActive && d.points[0][0].locked; }, locked);
     ASSERT_TRUE(locked.points[0][0].locked);
     EXPECT_FALSE(locked.points[0][0].selected);
+    // Player 1 tries to walk away for 50 ticks (a frame each).
     ASSERT_TRUE(program_->Xdotool("keydown Left"));
-    Pause(1000);
+    ASSERT_TRUE(program_->WaitForMoreFrames(50));
     ASSERT_TRUE(program_->Xdotool("keyup Left"));
     const StateDump later = Now();
     EXPECT_TRUE(later.points[0][0].locked);
@@ -385,8 +406,9 @@ TEST_F(WindowInputTest, RectangleDragSelectsThePointsInside) {
     MoveTo(2, startY);
     ASSERT_TRUE(program_->Xdotool("mousedown 1"));
     DragTo(2, startY, d0.viewWidth - 2, splitY);
+    PointerSeenAt(d0.viewWidth - 2, splitY);
     ASSERT_TRUE(program_->Xdotool("mouseup 1"));
-    const StateDump d1 = Now();
+    const StateDump d1 = Released();
     int inside = 0, outside = 0;
     for (int k = 0; k < 35; ++k) {
         if (!d0.points[0][k].used) continue;
@@ -410,11 +432,12 @@ TEST_F(WindowInputTest, ShiftDragMovesAWholeFigure) {
     MoveTo(x, y);
     ASSERT_TRUE(program_->Xdotool("mousedown 1 keydown shift"));
     DragTo(x, y, x - 120, y);
+    PointerSeenAt(x - 120, y);
     ASSERT_TRUE(program_->Xdotool("mouseup 1 keyup shift"));
-    const StateDump d1 = Now();
+    const StateDump d1 = Released();
     EXPECT_EQ(d1.selectedFigure, 1);
-    EXPECT_GT(Horizontal(d1.points[1][0].position, d0.points[1][0].position), 3.0f);
-    EXPECT_LT(Horizontal(d1.points[0][0].position, d0.points[0][0].position), 1.5f);
+    EXPECT_GT(Horizontal(d1.points[1][0].position - d0.points[1][0].position), 3.0f);
+    EXPECT_LT(Horizontal(d1.points[0][0].position - d0.points[0][0].position), 1.5f);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "support/shared_checks.h"
 #include "platform/fake_system.h"
 #include "platform/sdl_app.h"
 #include "render/frame_capture.h"
@@ -22,11 +23,7 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    int Lum() const { return (r + g + b) / 3; }
-    bool Neutral() const { return std::abs(r - g) <= 4 && std::abs(g - b) <= 4; }
-};
+using testing_support::Rgb;
 
 class FrameRenderTest : public ::testing::Test {
 protected:

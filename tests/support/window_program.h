@@ -11,6 +11,7 @@
 #include <stb_image.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -36,10 +37,24 @@ struct StateDump {
     long sequence = 0;
     int frameCount = 0, selectedFigure = 0, viewTop = 0, viewWidth = 0, viewHeight = 0;
     int glContexts = 0;
+    bool dragActive = false, fastForward = false, useGravity = false;
+    int lastMouseX = 0, lastMouseY = 0;  ///< view pixel the view last saw the pointer at during a drag
     CVector cameraEye;
     double modelView[16] = {}, projection[16] = {};
     int viewport[4] = {};
     DumpedPoint points[2][35];
+
+    /// Mean height of figure f's used points (z grows downward).
+    double MeanZ(int f) const {
+        double sum = 0;
+        int count = 0;
+        for (const DumpedPoint& p : points[f]) {
+            if (!p.used) continue;
+            sum += p.position.z;
+            ++count;
+        }
+        return count ? sum / count : 0;
+    }
 
     /// Window pixel (top-left of the whole window = 0, 0) of point k of figure f.
     int WindowX(int f, int k) const { return static_cast<int>(points[f][k].window.x + 0.5f); }
@@ -57,6 +72,11 @@ inline bool ParseStateDump(const std::string& text, StateDump& out) {
     out.viewWidth = root["viewWidth"].Int();
     out.viewHeight = root["viewHeight"].Int();
     out.glContexts = root["glContexts"].Int();
+    out.dragActive = root["dragActive"].Int() != 0;
+    out.fastForward = root["fastForward"].Int() != 0;
+    out.useGravity = root["useGravity"].Int() != 0;
+    out.lastMouseX = root["lastMouse"][0].Int();
+    out.lastMouseY = root["lastMouse"][1].Int();
     const JsonValue& eye = root["cameraEye"];
     out.cameraEye = {static_cast<float>(eye[0].Num()), static_cast<float>(eye[1].Num()),
                      static_cast<float>(eye[2].Num())};
@@ -155,14 +175,14 @@ public:
     /// Waits for the exit; the exit status, or -1 after timeoutSeconds (the program is then killed).
     int Wait(int timeoutSeconds) {
         if (pid_ <= 0) return exitStatus_;
-        for (int i = 0; i < timeoutSeconds * 20; ++i) {
+        for (int i = 0; i < timeoutSeconds * 100; ++i) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
                 exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
                 return exitStatus_;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         Kill();
         return -1;
@@ -181,8 +201,9 @@ public:
         if (pid_ <= 0) return ReadStateDump(DumpPath(), out);
         const long before = lastSequence_;
         kill(pid_, SIGUSR1);
-        for (int i = 0; i < 200; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (!Running()) return false;
             if (ReadStateDump(DumpPath(), out) && out.sequence > before) {
                 lastSequence_ = out.sequence;
@@ -192,15 +213,51 @@ public:
         return false;
     }
 
-    /// Waits until the program has drawn at least frames frames; false after about 30 s.
-    bool WaitForFrames(int frames) {
-        StateDump d;
-        for (int i = 0; i < 100; ++i) {
-            if (!Dump(d)) return false;
-            if (d.frameCount >= frames) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    /// Dumps until done(dump) holds, the last dump in out; false when it did not within
+    /// timeoutSeconds or the program stopped answering.
+    template <class Done>
+    bool WaitUntil(Done done, StateDump& out, int timeoutSeconds = 30) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        while (Dump(out)) {
+            if (done(static_cast<const StateDump&>(out))) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
+    }
+    template <class Done>
+    bool WaitUntil(Done done, int timeoutSeconds = 30) {
+        StateDump d;
+        return WaitUntil(done, d, timeoutSeconds);
+    }
+
+    /// Waits until the program has drawn at least frames frames; false after about 30 s.
+    bool WaitForFrames(int frames) {
+        return WaitUntil([frames](const StateDump& d) { return d.frameCount >= frames; });
+    }
+
+    /// Waits until both figures have landed (figure 1 starts in the air) and come to rest, at
+    /// one height, and the camera has caught up with them: all still from one dump to the next.
+    bool WaitForFiguresAtRest() {
+        double last[2] = {0, 0};
+        CVector lastEye;
+        return WaitUntil([&](const StateDump& d) {
+            bool still = (d.cameraEye - lastEye).Length() < 0.02f;
+            lastEye = d.cameraEye;
+            for (int f = 0; f < 2; ++f) {
+                still = still && std::fabs(d.MeanZ(f) - last[f]) < 0.02;
+                last[f] = d.MeanZ(f);
+            }
+            return still && std::fabs(d.MeanZ(1) - d.MeanZ(0)) < 0.1;
+        });
+    }
+
+    /// Waits until frames more frames are drawn than now, so that the ticks in between
+    /// have seen every input sent before the call.
+    bool WaitForMoreFrames(int frames) {
+        StateDump d;
+        if (!Dump(d)) return false;
+        return WaitForFrames(d.frameCount + frames);
     }
 
     /// The program has not exited yet.
@@ -258,7 +315,7 @@ private:
     long lastSequence_ = 0;
 };
 
-/// Runs one whole-window test step pause.
+/// A short gap between two input events, so a player's motion reaches the program as several events.
 inline void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace testing_support
