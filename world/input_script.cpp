@@ -173,17 +173,8 @@ bool CInputScript::Load(const std::string& path, std::string& error) {
 }
 
 bool CInputScript::Parse(const std::string& text, const std::string& name, std::string& error) {
-    held_.Clear();
-    if (text.empty()) return true;
-    std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-    if (!file) {
-        error = name + ": cannot read the input script: " + std::strerror(errno);
-        return false;
-    }
-    CScriptLineReader reader(file);
-    const bool ok = Read(reader, name, error);
-    std::fclose(file);
-    return ok;
+    CScriptLineReader reader(text);
+    return Read(reader, name, error);
 }
 
 bool CInputScript::Read(CScriptLineReader& reader, const std::string& name, std::string& error) {

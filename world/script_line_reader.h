@@ -18,6 +18,8 @@ public:
 
     /// Reads from `file`, which stays open and owned by the caller.
     explicit CScriptLineReader(std::FILE* file);
+    /// Reads from `text`, which must outlive the reader.
+    explicit CScriptLineReader(const std::string& text);
 
     /// The next line that is not empty, without its "\n" (a "\r" before it is kept);
     /// empty lines are counted and skipped. On TooLong nothing much past the bound
@@ -31,15 +33,17 @@ public:
 private:
     /// Reads the next block; false at the end of the file or on a read error.
     bool Fill();
+    void SkipByteOrderMark();
     /// Counts and passes the empty lines at the read position within the block.
     void SkipEmptyLines();
 
     static constexpr std::size_t kBlockSize = 64 * 1024;
 
-    std::FILE* file_;
+    std::FILE* file_ = nullptr;  ///< null when reading text
     std::vector<char> block_;
-    std::size_t next_ = 0;  ///< first unread byte of the block
-    std::size_t end_ = 0;   ///< bytes in the block
+    const char* data_ = nullptr;  ///< the block, or the whole text
+    std::size_t next_ = 0;        ///< first unread byte of data_
+    std::size_t end_ = 0;         ///< bytes in data_
     bool started_ = false;
     std::uint64_t lineNumber_ = 0;
     int readErrno_ = 0;

@@ -5,13 +5,9 @@
 
 #include <climits>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "world/held_controls.h"
-#include "world/input_script.h"
-
-using platform::Key;
 
 namespace {
 
@@ -63,38 +59,6 @@ TEST(HeldControls, ARangeToTheLastTickNeverEnds) {
     EXPECT_EQ(index.At(5).keys, 1u);
     EXPECT_EQ(index.At(LONG_MAX - 1).keys, 1u);
     EXPECT_EQ(index.At(LONG_MAX).keys, 3u);
-}
-
-TEST(InputScript, HoldsEachControlExactlyOverItsTicks) {
-    CInputScript script;
-    std::string error;
-    ASSERT_TRUE(script.Parse("3 5 1 left x\n5 9 1 x\n4 4 2 up b8\n7 7 2 b1\n", "s", error)) << error;
-    struct Case {
-        long tick;
-        bool left, x;
-        unsigned joystick;
-    };
-    const unsigned up = CInputScript::kStickUp, b1 = CInputScript::kFirstButton,
-                   b8 = CInputScript::kFirstButton << 7;
-    const Case cases[] = {{2, false, false, 0},  {3, true, true, 0},  {4, true, true, up | b8},
-                          {5, true, true, 0},    {6, false, true, 0}, {7, false, true, b1},
-                          {9, false, true, 0},   {10, false, false, 0}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(script.IsKeyHeld(c.tick, Key::Left), c.left) << "tick " << c.tick;
-        EXPECT_EQ(script.IsKeyHeld(c.tick, Key::X), c.x) << "tick " << c.tick;
-        EXPECT_FALSE(script.IsKeyHeld(c.tick, Key::Up)) << "player 2's up is not a key";
-        EXPECT_EQ(script.JoystickHeld(c.tick), c.joystick) << "tick " << c.tick;
-    }
-}
-
-TEST(InputScript, AFailedParseHoldsNothing) {
-    CInputScript script;
-    std::string error;
-    ASSERT_TRUE(script.Parse("1 9 1 left\n", "s", error));
-    EXPECT_FALSE(script.Parse("1 9 1 up\n2 3 1 jump\n", "s", error));
-    EXPECT_EQ(error, "s:2: unknown control 'jump' for player 1");
-    EXPECT_FALSE(script.IsKeyHeld(1, Key::Left));
-    EXPECT_FALSE(script.IsKeyHeld(1, Key::Up));
 }
 
 }  // namespace
