@@ -71,7 +71,9 @@ TEST(InputScript, TextIsBoundedAndNumberedByLine) {
         std::string error;
         const bool ok = script.Parse(c.text, "s", error);
         EXPECT_EQ(ok, c.outcome != Outcome::Fails) << error;
-        if (!ok) EXPECT_EQ(error, c.error);
+        if (!ok) {
+            EXPECT_EQ(error, c.error);
+        }
         EXPECT_EQ(script.IsKeyHeld(1, Key::Left), c.outcome == Outcome::HoldsLeft);
     }
 }
