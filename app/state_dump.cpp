@@ -36,8 +36,8 @@ bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop,
     const std::string temporary = path + ".tmp";
     std::FILE* f = std::fopen(temporary.c_str(), "w");
     if (!f) return false;
-    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %d, \"selectedFigure\": %d, \"dragActive\": %d,\n",
-                 sequence, view.frameCount, view.selectedFigure, dragActive ? 1 : 0);
+    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %lld, \"selectedFigure\": %d, \"dragActive\": %d,\n",
+                 sequence, static_cast<long long>(view.frameCount), view.selectedFigure, dragActive ? 1 : 0);
     std::fprintf(f, " \"pickHit\": %d, \"viewTop\": %d, \"viewWidth\": %d, \"viewHeight\": %d, \"glContexts\": %d,\n",
                  view.pickHit ? 1 : 0, viewTop, view.viewWidth, view.viewHeight, GlContextsCreated());
     // The options and the last pointer position the view saw let a test wait for the program to catch up.

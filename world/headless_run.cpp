@@ -2,31 +2,45 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "world/body_view.h"
 #include "world/input_script.h"
+#include "world/printable_word.h"
 #include "world/profile.h"
 #include "world/scripted_system.h"
+#include "world/trace_writer.h"
 
 namespace {
 
-/// The slots of the 20 used points, in index order.
-constexpr int kTracedPoints[20] = {0, 1, 2, 3, 10, 11, 12, 13, 15, 16,
-                                   17, 18, 20, 21, 22, 23, 25, 26, 27, 28};
+/// Set by SIGINT or SIGTERM; the run stops after the update in progress.
+volatile std::sig_atomic_t stopSignal = 0;
 
-void WriteTraceLine(std::FILE* out, long update, const CBodyView& world) {
-    std::fprintf(out, "{\"update\":%ld,\"figures\":[", update);
-    for (int f = 0; f < 2; ++f) {
-        std::fputs(f == 0 ? "{\"points\":[" : ",{\"points\":[", out);
-        for (int i = 0; i < 20; ++i) {
-            const CVector& p = world.bodies[f].points[kTracedPoints[i]].position;
-            std::fprintf(out, "%s[%.9g,%.9g,%.9g]", i == 0 ? "" : ",", p.x, p.y, p.z);
-        }
-        std::fputs("]}", out);
+extern "C" void RequestStop(int signal) { stopSignal = signal; }
+
+/// Exit status of a run stopped by a signal, as a shell reports one.
+int SignalStatus() { return 128 + stopSignal; }
+
+/// After each update: its trace line, then a requested stop. 0 to go on, else the exit status.
+int AfterUpdate(CTraceWriter* trace, long update, const CBodyView& world) {
+    std::string error;
+    if (trace && !trace->Write(update, world, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return 1;
     }
-    std::fputs("]}\n", out);
+    return stopSignal != 0 ? SignalStatus() : 0;
+}
+
+/// Whether the trace would overwrite the input script (the same regular file under any name).
+bool TraceIsTheInput(const CHeadlessOptions& options) {
+    if (options.inputPath.empty() || options.tracePath.empty() || options.tracePath == "-") return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(options.inputPath, ec) &&
+           std::filesystem::equivalent(options.inputPath, options.tracePath, ec);
 }
 
 bool ParseCount(const char* text, long& value) {
@@ -44,7 +58,7 @@ bool ParseSwitch(const char* name, const char* text, bool& value, std::string& e
         value = text[0] == '1';
         return true;
     }
-    error = std::string(name) + " takes 0 or 1, not '" + text + "'";
+    error = std::string(name) + " takes 0 or 1, not '" + PrintableWord(text) + "'";
     return false;
 }
 
@@ -59,7 +73,7 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& o
         return false;
     }
     if (!ParseCount(argv[i + 1], options.ticks)) {
-        error = std::string("--simulate: '") + argv[i + 1] +
+        error = "--simulate: '" + PrintableWord(argv[i + 1]) +
                 "' is not a number of ticks (a whole number, 0 or more)";
         return false;
     }
@@ -73,6 +87,10 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& o
                 return false;
             }
             const char* value = argv[++k];
+            if ((arg == "--input" || arg == "--trace") && !*value) {
+                error = arg + " needs a file name, not an empty word";
+                return false;
+            }
             if (arg == "--input") options.inputPath = value;
             if (arg == "--trace") options.tracePath = value;
             if (arg == "--gravity" && !ParseSwitch("--gravity", value, options.gravity, error)) return false;
@@ -82,27 +100,28 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& o
             }
             continue;
         }
-        error = "unknown option '" + arg + "' for --simulate (see --help)";
+        error = "unknown option '" + PrintableWord(arg) + "' for --simulate (see --help)";
         return false;
     }
     return true;
 }
 
-void RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script, std::FILE* trace) {
+int RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script, CTraceWriter* trace) {
     CScriptedSystem system(script);
     CFixedProfile profile(options.fastForward ? 1 : 0, options.gravity ? 1 : 0);
     CBodyView world(system, profile);
 
     long update = 0;
-    const auto writeTrace = [&] {
-        ++update;
-        if (trace) WriteTraceLine(trace, update, world);
-        return true;
+    int stopStatus = 0;
+    const auto afterUpdate = [&] {
+        stopStatus = AfterUpdate(trace, ++update, world);
+        return stopStatus == 0;
     };
     for (long tick = 1; tick <= options.ticks; ++tick) {
         system.tick = tick;
-        if (!world.RunUpdatingTick(writeTrace)) break;  // the hook asked to stop
+        if (!world.RunUpdatingTick(afterUpdate)) return stopStatus;  // the hook asked to stop
     }
+    return stopSignal != 0 ? SignalStatus() : 0;
 }
 
 int RunHeadless(int argc, const char* const* argv) {
@@ -118,23 +137,25 @@ int RunHeadless(int argc, const char* const* argv) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         return 2;
     }
-    std::FILE* trace = nullptr;
-    if (options.tracePath == "-") {
-        trace = stdout;
-    } else if (!options.tracePath.empty()) {
-        trace = std::fopen(options.tracePath.c_str(), "w");
-        if (!trace) {
-            std::fprintf(stderr, "vovazudor: %s: cannot write the trace file: %s\n",
-                         options.tracePath.c_str(), std::strerror(errno));
-            return 2;
-        }
+    if (TraceIsTheInput(options)) {
+        std::fprintf(stderr, "vovazudor: %s: the trace would overwrite the input script; trace to another file\n",
+                     options.tracePath.c_str());
+        return 2;
     }
-    RunHeadlessWorld(options, haveScript ? &script : nullptr, trace);
-    int status = 0;
-    if (trace && std::fflush(trace) != 0) {
-        std::fprintf(stderr, "vovazudor: %s: writing the trace failed\n", options.tracePath.c_str());
+    CTraceWriter trace;
+    const bool haveTrace = !options.tracePath.empty();
+    if (haveTrace && !trace.Open(options.tracePath, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return 2;
+    }
+    // From here on an interrupt ends the run between two updates.
+    stopSignal = 0;
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    int status = RunHeadlessWorld(options, haveScript ? &script : nullptr, haveTrace ? &trace : nullptr);
+    if (!trace.Close(error) && status == 0) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         status = 1;
     }
-    if (trace && trace != stdout) std::fclose(trace);
     return status;
 }
