@@ -8,8 +8,13 @@
 namespace {
 
 /// The slots of the 20 used points, in index order.
-constexpr int kTracedPoints[20] = {0, 1, 2, 3, 10, 11, 12, 13, 15, 16,
-                                   17, 18, 20, 21, 22, 23, 25, 26, 27, 28};
+constexpr int kTracedPoints[20] = {
+    kPelvis,       kChest,       kHead,       kSnout,
+    kLeftShoulder, kLeftElbow,   kLeftWrist,  kLeftForePaw,
+    kRightShoulder, kRightElbow, kRightWrist, kRightForePaw,
+    kLeftHip,      kLeftKnee,    kLeftAnkle,  kLeftToe,
+    kRightHip,     kRightKnee,   kRightAnkle, kRightToe,
+};
 
 /// Longest line: 120 numbers of at most 15 characters ("-1.23456789e+38") and the frame around them.
 constexpr std::size_t kLineCapacity = 4096;
