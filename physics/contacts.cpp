@@ -1,10 +1,13 @@
 #include "figure/body.h"
+#include "physics/step_contacts.h"
+
+// Two equal forms of each pass. The culled form (what the program runs)
+// skips every box test that its bound proves a miss; a miss changes nothing,
+// so skipping it cannot change a result. The unculled form tests every box
+// and is kept as the reference the culled form is checked against.
 
 namespace {
 
-/// Points slower than this (world units per update) meet the other figure's boxes;
-/// faster ones meet it only through the limb sampling.
-constexpr float kRestingSpeed = 0.01f;
 /// Samples per limb link, at n/8 of the way for n = 1..7.
 constexpr int kSegmentDivisions = 8;
 
@@ -30,7 +33,7 @@ void CBody::CollidePoints(const CBody* other, const CRoom& room) {
             if (IsHoldingBox(*other, j)) continue;
             const CBox& box = other->boxes[j];
             for (CBodyPoint& p : points) {
-                if (!p.used || p.locked || !(p.velocity.Length() < kRestingSpeed)) continue;
+                if (!p.used || p.locked || !IsResting(p)) continue;
                 CVector r;
                 if (box.PushOut(p.position, r, false, p.grounded)) {
                     p.touching = 1;
@@ -87,6 +90,91 @@ void CBody::CollideSegment(const CBody* other, const CRoom& room, int a, int b) 
             const CVector delta = r - s;
             pa.position += wa * delta;
             pb.position += wb * delta;
+        }
+    }
+}
+
+namespace {
+
+/// Pushes p out of one box; on a hit p moves and is marked touching.
+void PushPoint(CBodyPoint& p, const CBox& box, bool supportMode) {
+    CVector r;
+    if (box.PushOut(p.position, r, supportMode, p.grounded)) {
+        p.touching = 1;
+        p.position = r;
+    }
+}
+
+/// Pushes sample s of segment a-b out of one box, moving both ends by their weights.
+void PushSample(CBodyPoint& pa, CBodyPoint& pb, const CVector& s, float wa, float wb, const CBox& box,
+                bool supportMode) {
+    CVector r;
+    std::uint8_t scratch = 0;  // limb samples set neither touching nor grounded
+    if (!box.PushOut(s, r, supportMode, scratch)) return;
+    const CVector delta = r - s;
+    pa.position += wa * delta;
+    pb.position += wb * delta;
+}
+
+}  // namespace
+
+void CBody::CollidePoints(const CStepContacts& contacts) {
+    const bool testOther = contacts.other && !leftGrabLatched && !rightGrabLatched;
+    // Point by point: a point's tests depend on nothing but its own position,
+    // so each point meets the boxes in the same order as box by box.
+    for (int i = 0; i < kPointCount; ++i) {
+        CBodyPoint& p = points[i];
+        if (!p.used || p.locked) continue;
+        if (testOther && contacts.resting[i] &&
+            !(IsOrdinaryPoint(p.position) && contacts.otherReach.Excludes(p.position))) {
+            for (int e = 0; e < contacts.otherCount; ++e) {
+                const CContactBox& c = contacts.otherBoxes[e];
+                if (IsHoldingBox(*contacts.other, c.slot)) continue;
+                if (IsOrdinaryPoint(p.position) && c.bound.Excludes(p.position)) continue;
+                PushPoint(p, *c.box, false);
+            }
+        }
+        for (int k = 0; k < contacts.obstacleCount; ++k) {
+            const CContactBox& c = contacts.obstacles[k];
+            if (IsOrdinaryPoint(p.position) && c.bound.Excludes(p.position)) continue;
+            // Support mode: a point inside near the top or bottom stands on the obstacle.
+            PushPoint(p, *c.box, true);
+        }
+    }
+}
+
+void CBody::CollideLimbs(const CStepContacts& contacts) {
+    if (!contacts.other) return;
+    for (int k = 0; k < kLimbLinkCount; ++k) {
+        const int a = kLinks[k].first;
+        const int b = kLinks[k].second;
+        if (IsHeldLink(*contacts.other, a, b)) continue;
+        if (points[a].locked || points[b].locked) continue;
+        CollideSegment(contacts, a, b);
+    }
+}
+
+void CBody::CollideSegment(const CStepContacts& contacts, int a, int b) {
+    CBodyPoint& pa = points[a];
+    CBodyPoint& pb = points[b];
+    const bool testOther = contacts.other && !leftGrabLatched && !rightGrabLatched;
+    for (int n = 1; n < kSegmentDivisions; ++n) {
+        const float wa = static_cast<float>(n) / kSegmentDivisions;
+        const float wb = static_cast<float>(kSegmentDivisions - n) / kSegmentDivisions;
+        // Taken once per n: pushes move the end points, not the sample.
+        const CVector s = wa * pa.position + wb * pb.position;
+        const bool ordinary = IsOrdinaryPoint(s);
+        if (testOther && !(ordinary && contacts.otherReach.Excludes(s))) {
+            for (int e = 0; e < contacts.otherCount; ++e) {
+                const CContactBox& c = contacts.otherBoxes[e];
+                if (ordinary && c.bound.Excludes(s)) continue;
+                PushSample(pa, pb, s, wa, wb, *c.box, false);
+            }
+        }
+        for (int k = 0; k < contacts.obstacleCount; ++k) {
+            const CContactBox& c = contacts.obstacles[k];
+            if (ordinary && c.bound.Excludes(s)) continue;
+            PushSample(pa, pb, s, wa, wb, *c.box, true);
         }
     }
 }
