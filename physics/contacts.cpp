@@ -96,50 +96,61 @@ void CBody::CollideSegment(const CBody* other, const CRoom& room, int a, int b) 
 
 namespace {
 
-/// Pushes p out of one box; on a hit p moves and is marked touching.
-void PushPoint(CBodyPoint& p, const CBox& box, bool supportMode) {
-    CVector r;
-    if (box.PushOut(p.position, r, supportMode, p.grounded)) {
+/// Lowest set bit's index; bits is not zero.
+int LowestBit(std::uint64_t bits) { return __builtin_ctzll(bits); }
+
+/// Pushes p out of every candidate box of set, in order; returns whether any hit.
+/// After a hit the point has moved, so the remaining candidates are re-chosen.
+template <int N, class Skip>
+void PushPoint(CBodyPoint& p, const CBoundedBoxes<N>& set, bool supportMode, Skip skip) {
+    std::uint64_t todo = set.Candidates(p.position);
+    while (todo) {
+        const int e = LowestBit(todo);
+        todo &= todo - 1;
+        if (skip(set.slot[e])) continue;
+        CVector r;
+        if (!set.box[e]->PushOut(p.position, r, supportMode, p.grounded)) continue;
         p.touching = 1;
         p.position = r;
+        if (todo) todo &= set.Candidates(p.position);
     }
 }
 
-/// Pushes sample s of segment a-b out of one box, moving both ends by their weights.
-void PushSample(CBodyPoint& pa, CBodyPoint& pb, const CVector& s, float wa, float wb, const CBox& box,
-                bool supportMode) {
-    CVector r;
+/// Pushes sample s of segment a-b out of every candidate box of set, in order,
+/// moving both ends by their weights. The sample itself stays where it was taken.
+template <int N>
+void PushSample(CBodyPoint& pa, CBodyPoint& pb, const CVector& s, float wa, float wb,
+                const CBoundedBoxes<N>& set, bool supportMode) {
+    std::uint64_t todo = set.Candidates(s);
     std::uint8_t scratch = 0;  // limb samples set neither touching nor grounded
-    if (!box.PushOut(s, r, supportMode, scratch)) return;
-    const CVector delta = r - s;
-    pa.position += wa * delta;
-    pb.position += wb * delta;
+    while (todo) {
+        const int e = LowestBit(todo);
+        todo &= todo - 1;
+        CVector r;
+        if (!set.box[e]->PushOut(s, r, supportMode, scratch)) continue;
+        const CVector delta = r - s;
+        pa.position += wa * delta;
+        pb.position += wb * delta;
+    }
 }
 
 }  // namespace
 
 void CBody::CollidePoints(const CStepContacts& contacts) {
     const bool testOther = contacts.other && !leftGrabLatched && !rightGrabLatched;
+    const CBody* other = contacts.other;
+    const auto holding = [other](int slot) { return IsHoldingBox(*other, slot); };
+    const auto none = [](int) { return false; };
     // Point by point: a point's tests depend on nothing but its own position,
     // so each point meets the boxes in the same order as box by box.
     for (int i = 0; i < kPointCount; ++i) {
         CBodyPoint& p = points[i];
         if (!p.used || p.locked) continue;
-        if (testOther && contacts.resting[i] &&
-            !(IsOrdinaryPoint(p.position) && contacts.otherReach.Excludes(p.position))) {
-            for (int e = 0; e < contacts.otherCount; ++e) {
-                const CContactBox& c = contacts.otherBoxes[e];
-                if (IsHoldingBox(*contacts.other, c.slot)) continue;
-                if (IsOrdinaryPoint(p.position) && c.bound.Excludes(p.position)) continue;
-                PushPoint(p, *c.box, false);
-            }
+        if (testOther && contacts.resting[i] && contacts.otherBoxes.MayReach(p.position)) {
+            PushPoint(p, contacts.otherBoxes, false, holding);
         }
-        for (int k = 0; k < contacts.obstacleCount; ++k) {
-            const CContactBox& c = contacts.obstacles[k];
-            if (IsOrdinaryPoint(p.position) && c.bound.Excludes(p.position)) continue;
-            // Support mode: a point inside near the top or bottom stands on the obstacle.
-            PushPoint(p, *c.box, true);
-        }
+        // Support mode: a point inside near the top or bottom stands on the obstacle.
+        if (contacts.obstacles.MayReach(p.position)) PushPoint(p, contacts.obstacles, true, none);
     }
 }
 
@@ -163,18 +174,7 @@ void CBody::CollideSegment(const CStepContacts& contacts, int a, int b) {
         const float wb = static_cast<float>(kSegmentDivisions - n) / kSegmentDivisions;
         // Taken once per n: pushes move the end points, not the sample.
         const CVector s = wa * pa.position + wb * pb.position;
-        const bool ordinary = IsOrdinaryPoint(s);
-        if (testOther && !(ordinary && contacts.otherReach.Excludes(s))) {
-            for (int e = 0; e < contacts.otherCount; ++e) {
-                const CContactBox& c = contacts.otherBoxes[e];
-                if (ordinary && c.bound.Excludes(s)) continue;
-                PushSample(pa, pb, s, wa, wb, *c.box, false);
-            }
-        }
-        for (int k = 0; k < contacts.obstacleCount; ++k) {
-            const CContactBox& c = contacts.obstacles[k];
-            if (ordinary && c.bound.Excludes(s)) continue;
-            PushSample(pa, pb, s, wa, wb, *c.box, true);
-        }
+        if (testOther && contacts.otherBoxes.MayReach(s)) PushSample(pa, pb, s, wa, wb, contacts.otherBoxes, false);
+        if (contacts.obstacles.MayReach(s)) PushSample(pa, pb, s, wa, wb, contacts.obstacles, true);
     }
 }
