@@ -102,8 +102,9 @@ int LowestBit(std::uint64_t bits) { return __builtin_ctzll(bits); }
 /// Pushes p out of every candidate box of set, in order; returns whether any hit.
 /// After a hit the point has moved, so the remaining candidates are re-chosen.
 template <int N, class Skip>
-void PushPoint(CBodyPoint& p, const CBoundedBoxes<N>& set, bool supportMode, Skip skip) {
-    std::uint64_t todo = set.Candidates(p.position);
+bool PushPoint(CBodyPoint& p, bool ordinary, const CBoundedBoxes<N>& set, bool supportMode, Skip skip) {
+    std::uint64_t todo = set.Candidates(p.position, ordinary);
+    bool hit = false;
     while (todo) {
         const int e = LowestBit(todo);
         todo &= todo - 1;
@@ -112,16 +113,18 @@ void PushPoint(CBodyPoint& p, const CBoundedBoxes<N>& set, bool supportMode, Ski
         if (!set.box[e]->PushOut(p.position, r, supportMode, p.grounded)) continue;
         p.touching = 1;
         p.position = r;
+        hit = true;
         if (todo) todo &= set.Candidates(p.position);
     }
+    return hit;
 }
 
 /// Pushes sample s of segment a-b out of every candidate box of set, in order,
 /// moving both ends by their weights. The sample itself stays where it was taken.
 template <int N>
-void PushSample(CBodyPoint& pa, CBodyPoint& pb, const CVector& s, float wa, float wb,
+void PushSample(CBodyPoint& pa, CBodyPoint& pb, const CVector& s, bool ordinary, float wa, float wb,
                 const CBoundedBoxes<N>& set, bool supportMode) {
-    std::uint64_t todo = set.Candidates(s);
+    std::uint64_t todo = set.Candidates(s, ordinary);
     std::uint8_t scratch = 0;  // limb samples set neither touching nor grounded
     while (todo) {
         const int e = LowestBit(todo);
@@ -146,11 +149,13 @@ void CBody::CollidePoints(const CStepContacts& contacts) {
     for (int i = 0; i < kPointCount; ++i) {
         CBodyPoint& p = points[i];
         if (!p.used || p.locked) continue;
-        if (testOther && contacts.resting[i] && contacts.otherBoxes.MayReach(p.position)) {
-            PushPoint(p, contacts.otherBoxes, false, holding);
+        bool ordinary = IsOrdinaryPoint(p.position);
+        if (testOther && contacts.resting[i] && contacts.otherBoxes.MayReach(p.position, ordinary) &&
+            PushPoint(p, ordinary, contacts.otherBoxes, false, holding)) {
+            ordinary = IsOrdinaryPoint(p.position);  // it has moved
         }
         // Support mode: a point inside near the top or bottom stands on the obstacle.
-        if (contacts.obstacles.MayReach(p.position)) PushPoint(p, contacts.obstacles, true, none);
+        PushPoint(p, ordinary, contacts.obstacles, true, none);
     }
 }
 
@@ -174,7 +179,10 @@ void CBody::CollideSegment(const CStepContacts& contacts, int a, int b) {
         const float wb = static_cast<float>(kSegmentDivisions - n) / kSegmentDivisions;
         // Taken once per n: pushes move the end points, not the sample.
         const CVector s = wa * pa.position + wb * pb.position;
-        if (testOther && contacts.otherBoxes.MayReach(s)) PushSample(pa, pb, s, wa, wb, contacts.otherBoxes, false);
-        if (contacts.obstacles.MayReach(s)) PushSample(pa, pb, s, wa, wb, contacts.obstacles, true);
+        const bool ordinary = IsOrdinaryPoint(s);
+        if (testOther && contacts.otherBoxes.MayReach(s, ordinary)) {
+            PushSample(pa, pb, s, ordinary, wa, wb, contacts.otherBoxes, false);
+        }
+        PushSample(pa, pb, s, ordinary, wa, wb, contacts.obstacles, true);
     }
 }

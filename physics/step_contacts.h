@@ -47,15 +47,17 @@ struct CBoundedBoxes {
     }
     /// Bit e set for every box e whose exact test p needs: all of them for a point
     /// IsOrdinaryPoint rejects, else those whose bound does not exclude p.
-    std::uint64_t Candidates(const CVector& p) const {
-        if (!IsOrdinaryPoint(p)) return (1ull << count) - 1;
+    std::uint64_t Candidates(const CVector& p) const { return Candidates(p, IsOrdinaryPoint(p)); }
+    /// The same, with IsOrdinaryPoint(p) already known.
+    std::uint64_t Candidates(const CVector& p, bool ordinary) const {
+        if (!ordinary) return (1ull << count) - 1;
         std::uint64_t bits = 0;
         const int groups = (count + 3) / 4;
         for (int g = 0; g < groups; ++g) bits |= static_cast<std::uint64_t>(GroupCandidates(g, p)) << (4 * g);
         return bits;
     }
-    /// False when p certainly meets none of the boxes.
-    bool MayReach(const CVector& p) const { return !(IsOrdinaryPoint(p) && reach.Excludes(p)); }
+    /// False when p certainly meets none of the boxes; ordinary is IsOrdinaryPoint(p).
+    bool MayReach(const CVector& p, bool ordinary) const { return !(ordinary && reach.Excludes(p)); }
 
 private:
     void Store(int e, const CBoxBound& b) {
