@@ -100,7 +100,8 @@ namespace {
 int LowestBit(std::uint64_t bits) { return __builtin_ctzll(bits); }
 
 /// Pushes p out of every candidate box of set, in order; returns whether any hit.
-/// After a hit the point has moved, so the remaining candidates are re-chosen.
+/// After a hit the point has moved, so the boxes after the one it hit are
+/// chosen afresh, including those its old place kept it clear of.
 template <int N, class Skip>
 bool PushPoint(CBodyPoint& p, bool ordinary, const CBoundedBoxes<N>& set, bool supportMode, Skip skip) {
     std::uint64_t todo = set.Candidates(p.position, ordinary);
@@ -114,7 +115,8 @@ bool PushPoint(CBodyPoint& p, bool ordinary, const CBoundedBoxes<N>& set, bool s
         p.touching = 1;
         p.position = r;
         hit = true;
-        if (todo) todo &= set.Candidates(p.position);
+        const std::uint64_t later = ~((2ull << e) - 1);
+        todo = set.Candidates(p.position) & later;
     }
     return hit;
 }
