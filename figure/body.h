@@ -168,6 +168,8 @@ public:
     void CollidePoints(const CStepContacts& contacts);
     void CollideLimbs(const CStepContacts& contacts);
     void CollideSegment(const CStepContacts& contacts, int a, int b);
+    /// False when no point can meet a box in this CollidePoints pass.
+    bool CollidePointsMayHit(const CStepContacts& contacts, bool testOther) const;
 
     // --- Body and limb frames (physics/frames.cpp) ---
     /// Torso frame across the shoulders: right, backward, up (left-handed). Non-finite when degenerate.

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "figure/body.h"
 #include "physics/step_contacts.h"
 
@@ -139,13 +143,84 @@ void PushSample(CBodyPoint& pa, CBodyPoint& pb, const CVector& s, bool ordinary,
     }
 }
 
+/// Grows [lo, hi] to take in p.
+void Extend(CVector& lo, CVector& hi, const CVector& p) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+}
+
+/// Samples of a segment lie between its ends but for rounding: wa·a + wb·b is
+/// off by at most a few units in the last place of max(|a|, |b|), far below this.
+CVector SampleSlack(const CVector& a, const CVector& b) {
+    constexpr float kSlack = 0x1p-18f;
+    constexpr float kTiny = 1e-30f;
+    return {(std::fabs(a.x) + std::fabs(b.x)) * kSlack + kTiny, (std::fabs(a.y) + std::fabs(b.y)) * kSlack + kTiny,
+            (std::fabs(a.z) + std::fabs(b.z)) * kSlack + kTiny};
+}
+
+/// Ends small enough that every sample between them is an ordinary point.
+bool IsModestPoint(const CVector& p) {
+    constexpr float kModest = 1e29f;
+    return std::fabs(p.x) <= kModest && std::fabs(p.y) <= kModest && std::fabs(p.z) <= kModest;
+}
+
+/// The region around the used, unlocked points; false when one of them is not
+/// an ordinary point (the region then says nothing).
+bool OrdinaryRegion(const CBodyPoint (&points)[kPointCount], CVector& lo, CVector& hi) {
+#if defined(__SSE2__)
+    const float inf = std::numeric_limits<float>::infinity();
+    __m128 low = _mm_set1_ps(inf);
+    __m128 high = _mm_set1_ps(-inf);
+    const __m128 limit = _mm_set1_ps(1e30f);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    int extraordinary = 0;
+    for (const CBodyPoint& p : points) {
+        if (!p.used || p.locked) continue;
+        const __m128 v = _mm_setr_ps(p.position.x, p.position.y, p.position.z, 0.0f);
+        // |v| <= limit fails for NaN too.
+        extraordinary |= _mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(sign, v), limit)) ^ 0xF;
+        low = _mm_min_ps(low, v);
+        high = _mm_max_ps(high, v);
+    }
+    if (extraordinary) return false;
+    alignas(16) float l[4];
+    alignas(16) float h[4];
+    _mm_store_ps(l, low);
+    _mm_store_ps(h, high);
+    lo = {l[0], l[1], l[2]};
+    hi = {h[0], h[1], h[2]};
+    return true;
+#else
+    const float inf = std::numeric_limits<float>::infinity();
+    lo = {inf, inf, inf};
+    hi = {-inf, -inf, -inf};
+    for (const CBodyPoint& p : points) {
+        if (!p.used || p.locked) continue;
+        if (!IsOrdinaryPoint(p.position)) return false;
+        Extend(lo, hi, p.position);
+    }
+    return true;
+#endif
+}
+
 }  // namespace
+
+bool CBody::CollidePointsMayHit(const CStepContacts& contacts, bool testOther) const {
+    // Only a hit moves a point, so the region around all the points at the
+    // start of the pass holds every place a test of the pass can see.
+    CVector lo;
+    CVector hi;
+    if (!OrdinaryRegion(points, lo, hi)) return true;
+    return contacts.obstacles.Overlapping(lo, hi) != 0 ||
+           (testOther && contacts.otherBoxes.Overlapping(lo, hi) != 0);
+}
 
 void CBody::CollidePoints(const CStepContacts& contacts) {
     const bool testOther = contacts.other && !leftGrabLatched && !rightGrabLatched;
     const CBody* other = contacts.other;
     const auto holding = [other](int slot) { return IsHoldingBox(*other, slot); };
     const auto none = [](int) { return false; };
+    if (!CollidePointsMayHit(contacts, testOther)) return;
     // Point by point: a point's tests depend on nothing but its own position,
     // so each point meets the boxes in the same order as box by box.
     for (int i = 0; i < kPointCount; ++i) {
@@ -176,6 +251,18 @@ void CBody::CollideSegment(const CStepContacts& contacts, int a, int b) {
     CBodyPoint& pa = points[a];
     CBodyPoint& pb = points[b];
     const bool testOther = contacts.other && !leftGrabLatched && !rightGrabLatched;
+    if (IsModestPoint(pa.position) && IsModestPoint(pb.position)) {
+        // Until a sample hits, the ends stay and every sample lies in their box.
+        CVector lo = pa.position;
+        CVector hi = pa.position;
+        Extend(lo, hi, pb.position);
+        const CVector slack = SampleSlack(pa.position, pb.position);
+        lo -= slack;
+        hi += slack;
+        if (contacts.obstacles.Overlapping(lo, hi) == 0 && !(testOther && contacts.otherBoxes.Overlapping(lo, hi) != 0)) {
+            return;
+        }
+    }
     for (int n = 1; n < kSegmentDivisions; ++n) {
         const float wa = static_cast<float>(n) / kSegmentDivisions;
         const float wb = static_cast<float>(kSegmentDivisions - n) / kSegmentDivisions;

@@ -56,6 +56,15 @@ struct CBoundedBoxes {
         for (int g = 0; g < groups; ++g) bits |= static_cast<std::uint64_t>(GroupCandidates(g, p)) << (4 * g);
         return bits;
     }
+    /// Bit e set for every box e whose bound overlaps the region [lo, hi]: an
+    /// ordinary point inside the region can meet no other box of the set.
+    std::uint64_t Overlapping(const CVector& lo, const CVector& hi) const {
+        if (IsApart(reach, lo, hi)) return 0;
+        std::uint64_t bits = 0;
+        const int groups = (count + 3) / 4;
+        for (int g = 0; g < groups; ++g) bits |= static_cast<std::uint64_t>(GroupOverlaps(g, lo, hi)) << (4 * g);
+        return bits;
+    }
     /// False when p certainly meets none of the boxes; ordinary is IsOrdinaryPoint(p).
     bool MayReach(const CVector& p, bool ordinary) const { return !(ordinary && reach.Excludes(p)); }
 
@@ -64,6 +73,32 @@ private:
         float* const v[6] = {&bound[e / 4][0][e % 4], &bound[e / 4][1][e % 4], &bound[e / 4][2][e % 4],
                              &bound[e / 4][3][e % 4], &bound[e / 4][4][e % 4], &bound[e / 4][5][e % 4]};
         *v[0] = b.lo.x, *v[1] = b.lo.y, *v[2] = b.lo.z, *v[3] = b.hi.x, *v[4] = b.hi.y, *v[5] = b.hi.z;
+    }
+    static bool IsApart(const CBoxBound& b, const CVector& lo, const CVector& hi) {
+        return (hi.x < b.lo.x) | (lo.x > b.hi.x) | (hi.y < b.lo.y) | (lo.y > b.hi.y) | (hi.z < b.lo.z) |
+               (lo.z > b.hi.z);
+    }
+    /// Four bits: the entries of group g whose bound overlaps [lo, hi]. Comparisons only.
+    unsigned GroupOverlaps(int g, const CVector& lo, const CVector& hi) const {
+        const float(&b)[6][4] = bound[g];
+#if defined(__SSE2__)
+        const __m128 apart = _mm_or_ps(
+            _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(_mm_set1_ps(hi.x), _mm_load_ps(b[0])),
+                                _mm_cmpgt_ps(_mm_set1_ps(lo.x), _mm_load_ps(b[3]))),
+                      _mm_or_ps(_mm_cmplt_ps(_mm_set1_ps(hi.y), _mm_load_ps(b[1])),
+                                _mm_cmpgt_ps(_mm_set1_ps(lo.y), _mm_load_ps(b[4])))),
+            _mm_or_ps(_mm_cmplt_ps(_mm_set1_ps(hi.z), _mm_load_ps(b[2])),
+                      _mm_cmpgt_ps(_mm_set1_ps(lo.z), _mm_load_ps(b[5]))));
+        return ~static_cast<unsigned>(_mm_movemask_ps(apart)) & 0xFu;
+#else
+        unsigned bits = 0;
+        for (int e = 0; e < 4; ++e) {
+            const bool apart = (hi.x < b[0][e]) | (lo.x > b[3][e]) | (hi.y < b[1][e]) | (lo.y > b[4][e]) |
+                               (hi.z < b[2][e]) | (lo.z > b[5][e]);
+            bits |= static_cast<unsigned>(!apart) << e;
+        }
+        return bits;
+#endif
     }
     /// Four bits: the entries of group g whose bound does not exclude p. Comparisons only.
     unsigned GroupCandidates(int g, const CVector& p) const {
