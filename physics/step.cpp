@@ -122,7 +122,8 @@ void CBody::CancelDrift(bool excludeFeet) {
     }
     if (count == 0) return;
     const CVector mean = sum / static_cast<float>(count);
+    const bool drag = dragActive;  // read once: IsPinned, without a reload per point
     for (CBodyPoint& p : points) {
-        if (p.used && !p.IsPinned()) p.position -= mean;
+        if (p.used && !(p.locked || (p.selected && drag))) p.position -= mean;
     }
 }
