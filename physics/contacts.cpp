@@ -128,10 +128,11 @@ bool PushPoint(CBodyPoint& p, bool ordinary, const CBoundedBoxes<N>& set, bool s
 /// Pushes sample s of segment a-b out of every candidate box of set, in order,
 /// moving both ends by their weights. The sample itself stays where it was taken.
 template <int N>
-void PushSample(CBodyPoint& pa, CBodyPoint& pb, const CVector& s, bool ordinary, float wa, float wb,
-                const CBoundedBoxes<N>& set, bool supportMode) {
-    std::uint64_t todo = set.Candidates(s, ordinary);
+bool PushSample(CBodyPoint& pa, CBodyPoint& pb, const CVector& s, bool ordinary, float wa, float wb,
+                const CBoundedBoxes<N>& set, std::uint64_t among, bool supportMode) {
+    std::uint64_t todo = set.Candidates(s, ordinary, among);
     std::uint8_t scratch = 0;  // limb samples set neither touching nor grounded
+    bool hit = false;
     while (todo) {
         const int e = LowestBit(todo);
         todo &= todo - 1;
@@ -140,7 +141,9 @@ void PushSample(CBodyPoint& pa, CBodyPoint& pb, const CVector& s, bool ordinary,
         const CVector delta = r - s;
         pa.position += wa * delta;
         pb.position += wb * delta;
+        hit = true;
     }
+    return hit;
 }
 
 /// Grows [lo, hi] to take in p.
@@ -247,31 +250,53 @@ void CBody::CollideLimbs(const CStepContacts& contacts) {
     }
 }
 
+namespace {
+
+/// The boxes of each set that samples of the segment a-b can meet while its ends stay.
+struct CSegmentReach {
+    std::uint64_t other = 0;
+    std::uint64_t obstacles = 0;
+};
+
+CSegmentReach ReachOf(const CStepContacts& contacts, const CVector& a, const CVector& b, bool testOther) {
+    CSegmentReach reach;
+    if (!IsModestPoint(a) || !IsModestPoint(b)) {
+        // Samples of such ends may be no ordinary points: every box is tested.
+        reach.other = testOther ? contacts.otherBoxes.All() : 0;
+        reach.obstacles = contacts.obstacles.All();
+        return reach;
+    }
+    CVector lo = a;
+    CVector hi = a;
+    Extend(lo, hi, b);
+    const CVector slack = SampleSlack(a, b);
+    lo -= slack;
+    hi += slack;
+    reach.other = testOther ? contacts.otherBoxes.Overlapping(lo, hi) : 0;
+    reach.obstacles = contacts.obstacles.Overlapping(lo, hi);
+    return reach;
+}
+
+}  // namespace
+
 void CBody::CollideSegment(const CStepContacts& contacts, int a, int b) {
     CBodyPoint& pa = points[a];
     CBodyPoint& pb = points[b];
     const bool testOther = contacts.other && !leftGrabLatched && !rightGrabLatched;
-    if (IsModestPoint(pa.position) && IsModestPoint(pb.position)) {
-        // Until a sample hits, the ends stay and every sample lies in their box.
-        CVector lo = pa.position;
-        CVector hi = pa.position;
-        Extend(lo, hi, pb.position);
-        const CVector slack = SampleSlack(pa.position, pb.position);
-        lo -= slack;
-        hi += slack;
-        if (contacts.obstacles.Overlapping(lo, hi) == 0 && !(testOther && contacts.otherBoxes.Overlapping(lo, hi) != 0)) {
-            return;
-        }
-    }
+    // Every sample lies in the region around the ends, until a hit moves them.
+    CSegmentReach reach = ReachOf(contacts, pa.position, pb.position, testOther);
     for (int n = 1; n < kSegmentDivisions; ++n) {
+        if (reach.other == 0 && reach.obstacles == 0) return;
         const float wa = static_cast<float>(n) / kSegmentDivisions;
         const float wb = static_cast<float>(kSegmentDivisions - n) / kSegmentDivisions;
         // Taken once per n: pushes move the end points, not the sample.
         const CVector s = wa * pa.position + wb * pb.position;
         const bool ordinary = IsOrdinaryPoint(s);
-        if (testOther && contacts.otherBoxes.MayReach(s, ordinary)) {
-            PushSample(pa, pb, s, ordinary, wa, wb, contacts.otherBoxes, false);
+        bool moved = false;
+        if (reach.other) moved = PushSample(pa, pb, s, ordinary, wa, wb, contacts.otherBoxes, reach.other, false);
+        if (reach.obstacles) {
+            moved = PushSample(pa, pb, s, ordinary, wa, wb, contacts.obstacles, reach.obstacles, true) || moved;
         }
-        PushSample(pa, pb, s, ordinary, wa, wb, contacts.obstacles, true);
+        if (moved) reach = ReachOf(contacts, pa.position, pb.position, testOther);
     }
 }

@@ -48,14 +48,18 @@ struct CBoundedBoxes {
     /// Bit e set for every box e whose exact test p needs: all of them for a point
     /// IsOrdinaryPoint rejects, else those whose bound does not exclude p.
     std::uint64_t Candidates(const CVector& p) const { return Candidates(p, IsOrdinaryPoint(p)); }
-    /// The same, with IsOrdinaryPoint(p) already known.
-    std::uint64_t Candidates(const CVector& p, bool ordinary) const {
-        if (!ordinary) return (1ull << count) - 1;
+    /// The same, with IsOrdinaryPoint(p) already known, among the boxes of `among` only.
+    std::uint64_t Candidates(const CVector& p, bool ordinary, std::uint64_t among = ~0ull) const {
+        if (!ordinary) return All();
         std::uint64_t bits = 0;
         const int groups = (count + 3) / 4;
-        for (int g = 0; g < groups; ++g) bits |= static_cast<std::uint64_t>(GroupCandidates(g, p)) << (4 * g);
-        return bits;
+        for (int g = 0; g < groups; ++g) {
+            if ((among >> (4 * g)) & 0xFu) bits |= static_cast<std::uint64_t>(GroupCandidates(g, p)) << (4 * g);
+        }
+        return bits & among;
     }
+    /// Every box of the set, as bits.
+    std::uint64_t All() const { return (1ull << count) - 1; }
     /// Bit e set for every box e whose bound overlaps the region [lo, hi]: an
     /// ordinary point inside the region can meet no other box of the set.
     std::uint64_t Overlapping(const CVector& lo, const CVector& hi) const {
