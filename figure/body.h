@@ -14,6 +14,7 @@
 #include "figure/vector.h"
 
 class CBodyView;
+struct CStepContacts;
 
 constexpr int kPointCount = 35;
 constexpr int kLinkCount = 29;
@@ -26,6 +27,18 @@ constexpr int kLeftShoulder = 10, kLeftElbow = 11, kLeftWrist = 12, kLeftForePaw
 constexpr int kRightShoulder = 15, kRightElbow = 16, kRightWrist = 17, kRightForePaw = 18;
 constexpr int kLeftHip = 20, kLeftKnee = 21, kLeftAnkle = 22, kLeftToe = 23;
 constexpr int kRightHip = 25, kRightKnee = 26, kRightAnkle = 27, kRightToe = 28;
+
+/// Boxes placed by CBody::PlaceBoxes; the rows of its table, as bits.
+constexpr int kPlacedBoxCount = 17;
+constexpr std::uint32_t kAllBoxRows = (1u << kPlacedBoxCount) - 1;
+/// Solver iterations of one step.
+constexpr int kSolverIterations = 100;
+
+/// How a step meets boxes. Both give bit-identical results: the culled path
+/// skips the box tests its bounds prove misses and places the boxes once; the
+/// unculled path runs every test and placement, as the reference for tests
+/// and benchmarks.
+enum class CStepPath { kCulled, kUnculled };
 
 struct CLink {
     int first;
@@ -55,6 +68,26 @@ struct CBodyPoint {
     void Nudge(const CVector& delta) {
         if (!IsPinned()) position += delta;
     }
+};
+
+/// The points at each box placement of the solver loop that the culled path
+/// leaves out, for the boxes the final placement cannot frame. Left
+/// uninitialised: a step fills only what it uses.
+struct CPlacementHistory {
+    struct CStored {
+        float x, y, z;
+    };
+    CStored positions[kSolverIterations][kPointCount];
+    int count = 0;
+
+    void Record(const CBodyPoint (&points)[kPointCount]) {
+        for (int i = 0; i < kPointCount; ++i) {
+            const CVector& p = points[i].position;
+            positions[count][i] = {p.x, p.y, p.z};
+        }
+        ++count;
+    }
+    CVector At(int h, int i) const { return {positions[h][i].x, positions[h][i].y, positions[h][i].z}; }
 };
 
 class CBody {
@@ -108,7 +141,7 @@ public:
 
     // --- Step driver and integration (physics/step.cpp) ---
     /// One update of this figure against the other figure and the room. Never allocates.
-    void Step(const CBody& other, const CRoom& room);
+    void Step(const CBody& other, const CRoom& room, CStepPath path = CStepPath::kCulled);
     /// Start of an update: move by velocity, clear contact flags, clamp at the floor.
     void Integrate();
     /// End of an update: hold pinned points, friction, velocities, damping, gravity, room clamp.
@@ -131,6 +164,12 @@ public:
     void CollideLimbs(const CBody* other, const CRoom& room);
     /// Samples segment a-b at seven places and pushes the samples out, moving both ends.
     void CollideSegment(const CBody* other, const CRoom& room, int a, int b);
+    /// The same three passes, skipping the box tests that the step's bounds prove misses.
+    void CollidePoints(const CStepContacts& contacts);
+    void CollideLimbs(const CStepContacts& contacts);
+    void CollideSegment(const CStepContacts& contacts, int a, int b);
+    /// False when no point can meet a box in this CollidePoints pass.
+    bool CollidePointsMayHit(const CStepContacts& contacts, bool testOther) const;
 
     // --- Body and limb frames (physics/frames.cpp) ---
     /// Torso frame across the shoulders: right, backward, up (left-handed). Non-finite when degenerate.
@@ -151,6 +190,11 @@ public:
     void ShapeSkeleton();
     /// Frames, centres and sizes of the 17 body boxes from the current points.
     void PlaceBoxes();
+    /// PlaceBoxes at the end of a step whose loop placements were left out: a box
+    /// that cannot be framed now takes the latest placement of history that can.
+    void PlaceBoxesAfter(const CPlacementHistory& history);
+    /// Places the rows of the box table given as bits; returns the rows that kept their old placement.
+    std::uint32_t PlaceBoxRows(std::uint32_t rows);
 
     // --- Player actions (behaviour/actions.cpp) ---
     /// Start of an update's actions: idle, no move request.

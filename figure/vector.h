@@ -46,9 +46,20 @@ struct CVector {
         return std::isfinite(s * x) && std::isfinite(s * y) && std::isfinite(s * z) &&
                std::isfinite(s);
     }
+    /// Writes Normalized() to unit and returns true when it is finite (IsNormalizable);
+    /// otherwise leaves unit alone. One square root and one division for both.
+    bool TryNormalized(CVector& unit) const {
+        float s = 1.0f / std::sqrt(x * x + y * y + z * z);
+        const CVector u{x * s, y * s, z * s};
+        if (!(std::isfinite(u.x) && std::isfinite(u.y) && std::isfinite(u.z) && std::isfinite(s))) return false;
+        unit = u;
+        return true;
+    }
     /// Normalized(), or fallback when the vector has no usable direction.
     CVector NormalizedOr(const CVector& fallback) const {
-        return IsNormalizable() ? Normalized() : fallback;
+        CVector u = fallback;
+        TryNormalized(u);
+        return u;
     }
     bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 };

@@ -10,7 +10,7 @@ namespace {
 /// Contact margin of every body box, world units beyond the drawn surface.
 constexpr float kBoxMargin = 1.4f;
 
-constexpr int kPlacedBoxCount = 17;
+static_assert(kPlacedBoxCount == 17, "one row per body box");
 /// The hip box has a slot of its own; every other box shares the slot of the point it starts at.
 constexpr int kHipBox = 9;
 
@@ -74,20 +74,39 @@ bool IsFiniteBox(const CBox& box) {
            box.axes.axis[2].IsFinite() && box.origin.IsFinite();
 }
 
-/// Frames and sizes the box, unless the frame came out non-finite: then the box stays as it was.
-void Place(CBox& box, const CBoxPlacement& row) {
+/// Frames and sizes the box, unless the frame came out non-finite: then the box
+/// stays as it was and the result is false.
+bool Place(CBox& box, const CBoxPlacement& row) {
     const CBox previous = box;
     box.SetFrame(row.frame, row.centre);
     if (!IsFiniteBox(box)) {
         box = previous;
-        return;
+        return false;
     }
     box.SetSize(row.halfSize.x, row.halfSize.y, row.halfSize.z, kBoxMargin);
+    return true;
 }
 
 }  // namespace
 
-void CBody::PlaceBoxes() {
+void CBody::PlaceBoxes() { PlaceBoxRows(kAllBoxRows); }
+
+void CBody::PlaceBoxesAfter(const CPlacementHistory& history) {
+    // Nothing reads a figure's own boxes during its own step, so the placements
+    // of the solver loop matter only where this one cannot form a frame: such a
+    // box keeps the latest of them that could, as if they had all run.
+    std::uint32_t kept = PlaceBoxRows(kAllBoxRows);
+    if (kept == 0) return;
+    CVector now[kPointCount];
+    for (int i = 0; i < kPointCount; ++i) now[i] = points[i].position;
+    for (int h = history.count - 1; h >= 0 && kept != 0; --h) {
+        for (int i = 0; i < kPointCount; ++i) points[i].position = history.At(h, i);
+        kept = PlaceBoxRows(kept);
+    }
+    for (int i = 0; i < kPointCount; ++i) points[i].position = now[i];
+}
+
+std::uint32_t CBody::PlaceBoxRows(std::uint32_t rows) {
     auto P = [this](int i) -> const CVector& { return points[i].position; };
     auto half = [this](int i, int j) { return (points[i].position - points[j].position).Length() / 2.0f; };
 
@@ -136,5 +155,10 @@ void CBody::PlaceBoxes() {
          {0.7f, 0.7f, half(kRightKnee, kRightAnkle)}},
         {kRightAnkle, Turned(rightFoot), Mid(P(kRightAnkle), P(kRightToe)), {0.7f, 0.2f, 1.0f}},
     };
-    for (const CBoxPlacement& row : place) Place(boxes[row.slot], row);
+    std::uint32_t kept = 0;
+    for (int k = 0; k < kPlacedBoxCount; ++k) {
+        const std::uint32_t bit = 1u << k;
+        if ((rows & bit) && !Place(boxes[place[k].slot], place[k])) kept |= bit;
+    }
+    return kept;
 }

@@ -54,8 +54,9 @@ void ClampKnee(CVector& v) {
 }
 
 /// Pulls child toward the clamped direction seen from parent in frame f, keeping the segment length.
-void LimitJoint(CBodyPoint& parent, CBodyPoint& child, const CAxes& f, void (*clamp)(CVector&)) {
-    if (!IsFiniteFrame(f)) return;  // coincident body points: no direction to keep
+/// The frame's finiteness is checked by the caller (coincident body points: no direction to keep).
+template <void (*clamp)(CVector&)>
+void LimitJoint(CBodyPoint& parent, CBodyPoint& child, const CAxes& f) {
     CVector v = f.ToLocal(child.position, parent.position);
     float length = v.Length();
     clamp(v);
@@ -75,21 +76,25 @@ void LimitJoint(CBodyPoint& parent, CBodyPoint& child, const CAxes& f, void (*cl
 void CBody::LimitJoints() {
     // Each joint sees the positions left by the joints before it.
     const CAxes torso = ShoulderFrame();
-    LimitJoint(points[kLeftShoulder], points[kLeftElbow], torso, ClampLeftShoulder);
-    LimitJoint(points[kRightShoulder], points[kRightElbow], torso, ClampRightShoulder);
+    if (IsFiniteFrame(torso)) {
+        LimitJoint<ClampLeftShoulder>(points[kLeftShoulder], points[kLeftElbow], torso);
+        LimitJoint<ClampRightShoulder>(points[kRightShoulder], points[kRightElbow], torso);
+    }
 
     CAxes upper;
     UpperLimbFrame(upper, kLeftShoulder, false);
-    LimitJoint(points[kLeftElbow], points[kLeftWrist], upper, ClampElbow);
+    if (IsFiniteFrame(upper)) LimitJoint<ClampElbow>(points[kLeftElbow], points[kLeftWrist], upper);
     UpperLimbFrame(upper, kRightShoulder, false);
-    LimitJoint(points[kRightElbow], points[kRightWrist], upper, ClampElbow);
+    if (IsFiniteFrame(upper)) LimitJoint<ClampElbow>(points[kRightElbow], points[kRightWrist], upper);
 
     const CAxes pelvis = HipFrame();
-    LimitJoint(points[kLeftHip], points[kLeftKnee], pelvis, ClampHip);
-    LimitJoint(points[kRightHip], points[kRightKnee], pelvis, ClampHip);
+    if (IsFiniteFrame(pelvis)) {
+        LimitJoint<ClampHip>(points[kLeftHip], points[kLeftKnee], pelvis);
+        LimitJoint<ClampHip>(points[kRightHip], points[kRightKnee], pelvis);
+    }
 
     UpperLimbFrame(upper, kLeftHip, true);
-    LimitJoint(points[kLeftKnee], points[kLeftAnkle], upper, ClampKnee);
+    if (IsFiniteFrame(upper)) LimitJoint<ClampKnee>(points[kLeftKnee], points[kLeftAnkle], upper);
     UpperLimbFrame(upper, kRightHip, true);
-    LimitJoint(points[kRightKnee], points[kRightAnkle], upper, ClampKnee);
+    if (IsFiniteFrame(upper)) LimitJoint<ClampKnee>(points[kRightKnee], points[kRightAnkle], upper);
 }

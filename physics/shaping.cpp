@@ -22,15 +22,15 @@ void ShapeHead(CBody& body, const CAxes& t) {
     CBodyPoint* p = body.points;
     CVector d = p[kSnout].position - (p[kChest].position + p[kHead].position) / 2.0f;
     float side = d.Dot(t.axis[0]);
-    CVector n = p[kHead].position - p[kChest].position;
-    bool headOk = n.IsNormalizable() && d.IsNormalizable();
+    CVector n;
+    CVector s;
+    bool headOk = (p[kHead].position - p[kChest].position).TryNormalized(n) && d.TryNormalized(s);
     CVector w;
     if (headOk) {
-        n = n.Normalized();
-        CVector s = d.Normalized();
         CVector h = n - s.Dot(n) * s;
-        headOk = h.IsNormalizable();  // snout on the neck line has no side axis
-        if (headOk) w = s.Cross(h.Normalized());
+        CVector hu;
+        headOk = h.TryNormalized(hu);  // snout on the neck line has no side axis
+        if (headOk) w = s.Cross(hu);
     }
     float back = d.Dot(t.axis[1]) + 0.1f;
     if (back > 0) p[kSnout].Nudge(-back * t.axis[1]);  // the whole excess at once
@@ -65,8 +65,9 @@ float LowerAnkleBelowHip(CBody& body, const CAxes& hips, int hip) {
     const CVector& hz = hips.axis[2];
     CVector ankle = p[hip + 2].position - p[hip].position;
     float h = ankle.Dot(hz);
-    if (h > 0 && ankle.IsNormalizable()) {
-        CVector g = ankle.Normalized() + hz;  // not scaled by h
+    CVector unit;
+    if (h > 0 && ankle.TryNormalized(unit)) {
+        CVector g = unit + hz;  // not scaled by h
         p[hip + 1].Nudge(0.1f * g);
         p[hip + 2].Nudge(-0.1f * g);
     }

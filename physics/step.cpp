@@ -1,8 +1,8 @@
 #include "figure/body.h"
+#include "physics/step_contacts.h"
 
 namespace {
 
-constexpr int kSolverIterations = 100;
 /// Box placement and limb sampling run on every fifth iteration (20 per update).
 constexpr int kLimbSamplingPeriod = 5;
 /// Added to z after the velocity is measured, so it shows up in the next update.
@@ -20,18 +20,32 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 
 }  // namespace
 
-void CBody::Step(const CBody& other, const CRoom& room) {
+void CBody::Step(const CBody& other, const CRoom& room, CStepPath path) {
     // Whether a selected point is held comes from dragActive alone, through IsPinned.
+    const bool culled = path == CStepPath::kCulled;
     Integrate();
     const bool held = other.leftGrabLatched || other.rightGrabLatched;
+    CStepContacts contacts;
+    if (culled) contacts.Build(*this, &other, room);
+    CPlacementHistory history;
     for (int i = 0; i < kSolverIterations; ++i) {
         SolveLinks();
         // Contacts after links, so a foot pulled into the floor or a box ends outside it.
-        CollidePoints(&other, room);
+        if (culled) {
+            CollidePoints(contacts);
+        } else {
+            CollidePoints(&other, room);
+        }
         // While the other figure holds this one, its boxes and limbs are checked every time.
         if (i % kLimbSamplingPeriod == kLimbSamplingPeriod - 1 || held) {
-            PlaceBoxes();
-            CollideLimbs(&other, room);
+            if (culled) {
+                // The boxes would follow the points here, but nothing reads them before the last placement.
+                history.Record(points);
+                CollideLimbs(contacts);
+            } else {
+                PlaceBoxes();
+                CollideLimbs(&other, room);
+            }
         }
         SaveState();
         ShapeSkeleton();
@@ -40,7 +54,11 @@ void CBody::Step(const CBody& other, const CRoom& room) {
     FinishStep();
     ControlPosture(other, room);
     // The boxes follow the final points, for drawing and for the other figure's step.
-    PlaceBoxes();
+    if (culled) {
+        PlaceBoxesAfter(history);
+    } else {
+        PlaceBoxes();
+    }
     idle = 1;
 }
 
@@ -104,7 +122,8 @@ void CBody::CancelDrift(bool excludeFeet) {
     }
     if (count == 0) return;
     const CVector mean = sum / static_cast<float>(count);
+    const bool drag = dragActive;  // read once: IsPinned, without a reload per point
     for (CBodyPoint& p : points) {
-        if (p.used && !p.IsPinned()) p.position -= mean;
+        if (p.used && !(p.locked || (p.selected && drag))) p.position -= mean;
     }
 }

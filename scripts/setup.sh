@@ -7,7 +7,7 @@ packages=(
   cmake make g++ pkg-config
   libsdl2-dev libimgui-dev libstb-dev libfontconfig-dev libfreetype-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev clang
   fonts-ipafont-gothic
   xvfb xauth xdotool x11-utils
   dpkg-dev fakeroot file binutils groff-base desktop-file-utils appstream lintian

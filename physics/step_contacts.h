@@ -1,0 +1,136 @@
+#pragma once
+// What the contact passes of one step know before they start: the boxes the
+// figure can meet (the other figure's placed boxes and the room's obstacles)
+// with a conservative bound around each, and which points rest. Built once
+// per CBody::Step; neither the other figure's boxes, the obstacles nor any
+// velocity change during the solver loop.
+
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "figure/body.h"
+#include "figure/box_bound.h"
+
+/// Points slower than this (world units per update) meet the other figure's boxes;
+/// faster ones meet it only through the limb sampling.
+constexpr float kRestingSpeed = 0.01f;
+
+/// The point practically rests: it moved less than kRestingSpeed during the previous update.
+inline bool IsResting(const CBodyPoint& p) { return p.velocity.Length() < kRestingSpeed; }
+
+/// Boxes in test order with their bounds, laid out four to a group so that
+/// one point is compared with four bounds at a time.
+template <int N>
+struct CBoundedBoxes {
+    static constexpr int kGroups = (N + 3) / 4;
+    int count = 0;
+    const CBox* box[N] = {};
+    int slot[N] = {};  ///< box slot in its figure, or the obstacle index
+    /// lo.x, lo.y, lo.z, hi.x, hi.y, hi.z of each group of four; unused entries
+    /// hold an empty bound, which excludes every ordinary point.
+    alignas(16) float bound[kGroups][6][4];
+    CBoxBound reach = CBoxBound::Nothing();  ///< union of all the bounds
+
+    CBoundedBoxes() {
+        const CBoxBound empty = CBoxBound::Nothing();
+        for (int e = 0; e < kGroups * 4; ++e) Store(e, empty);
+    }
+    void Add(const CBox& b, int s) {
+        const CBoxBound one = CBoxBound::Of(b);
+        box[count] = &b;
+        slot[count] = s;
+        Store(count, one);
+        reach.Include(one);
+        ++count;
+    }
+    /// Bit e set for every box e whose exact test p needs: all of them for a point
+    /// IsOrdinaryPoint rejects, else those whose bound does not exclude p.
+    std::uint64_t Candidates(const CVector& p) const { return Candidates(p, IsOrdinaryPoint(p)); }
+    /// The same, with IsOrdinaryPoint(p) already known, among the boxes of `among` only.
+    std::uint64_t Candidates(const CVector& p, bool ordinary, std::uint64_t among = ~0ull) const {
+        if (!ordinary) return All();
+        std::uint64_t bits = 0;
+        const int groups = (count + 3) / 4;
+        for (int g = 0; g < groups; ++g) {
+            if ((among >> (4 * g)) & 0xFu) bits |= static_cast<std::uint64_t>(GroupCandidates(g, p)) << (4 * g);
+        }
+        return bits & among;
+    }
+    /// Every box of the set, as bits.
+    std::uint64_t All() const { return (1ull << count) - 1; }
+    /// Bit e set for every box e whose bound overlaps the region [lo, hi]: an
+    /// ordinary point inside the region can meet no other box of the set.
+    std::uint64_t Overlapping(const CVector& lo, const CVector& hi) const {
+        if (IsApart(reach, lo, hi)) return 0;
+        std::uint64_t bits = 0;
+        const int groups = (count + 3) / 4;
+        for (int g = 0; g < groups; ++g) bits |= static_cast<std::uint64_t>(GroupOverlaps(g, lo, hi)) << (4 * g);
+        return bits;
+    }
+    /// False when p certainly meets none of the boxes; ordinary is IsOrdinaryPoint(p).
+    bool MayReach(const CVector& p, bool ordinary) const { return !(ordinary && reach.Excludes(p)); }
+
+private:
+    void Store(int e, const CBoxBound& b) {
+        float* const v[6] = {&bound[e / 4][0][e % 4], &bound[e / 4][1][e % 4], &bound[e / 4][2][e % 4],
+                             &bound[e / 4][3][e % 4], &bound[e / 4][4][e % 4], &bound[e / 4][5][e % 4]};
+        *v[0] = b.lo.x, *v[1] = b.lo.y, *v[2] = b.lo.z, *v[3] = b.hi.x, *v[4] = b.hi.y, *v[5] = b.hi.z;
+    }
+    static bool IsApart(const CBoxBound& b, const CVector& lo, const CVector& hi) {
+        return (hi.x < b.lo.x) | (lo.x > b.hi.x) | (hi.y < b.lo.y) | (lo.y > b.hi.y) | (hi.z < b.lo.z) |
+               (lo.z > b.hi.z);
+    }
+    /// Four bits: the entries of group g whose bound overlaps [lo, hi]. Comparisons only.
+    unsigned GroupOverlaps(int g, const CVector& lo, const CVector& hi) const {
+        const float(&b)[6][4] = bound[g];
+#if defined(__SSE2__)
+        const __m128 apart = _mm_or_ps(
+            _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(_mm_set1_ps(hi.x), _mm_load_ps(b[0])),
+                                _mm_cmpgt_ps(_mm_set1_ps(lo.x), _mm_load_ps(b[3]))),
+                      _mm_or_ps(_mm_cmplt_ps(_mm_set1_ps(hi.y), _mm_load_ps(b[1])),
+                                _mm_cmpgt_ps(_mm_set1_ps(lo.y), _mm_load_ps(b[4])))),
+            _mm_or_ps(_mm_cmplt_ps(_mm_set1_ps(hi.z), _mm_load_ps(b[2])),
+                      _mm_cmpgt_ps(_mm_set1_ps(lo.z), _mm_load_ps(b[5]))));
+        return ~static_cast<unsigned>(_mm_movemask_ps(apart)) & 0xFu;
+#else
+        unsigned bits = 0;
+        for (int e = 0; e < 4; ++e) {
+            const bool apart = (hi.x < b[0][e]) | (lo.x > b[3][e]) | (hi.y < b[1][e]) | (lo.y > b[4][e]) |
+                               (hi.z < b[2][e]) | (lo.z > b[5][e]);
+            bits |= static_cast<unsigned>(!apart) << e;
+        }
+        return bits;
+#endif
+    }
+    /// Four bits: the entries of group g whose bound does not exclude p. Comparisons only.
+    unsigned GroupCandidates(int g, const CVector& p) const {
+        const float(&b)[6][4] = bound[g];
+#if defined(__SSE2__)
+        const __m128 x = _mm_set1_ps(p.x), y = _mm_set1_ps(p.y), z = _mm_set1_ps(p.z);
+        __m128 out = _mm_or_ps(_mm_cmplt_ps(x, _mm_load_ps(b[0])), _mm_cmpgt_ps(x, _mm_load_ps(b[3])));
+        out = _mm_or_ps(out, _mm_or_ps(_mm_cmplt_ps(y, _mm_load_ps(b[1])), _mm_cmpgt_ps(y, _mm_load_ps(b[4]))));
+        out = _mm_or_ps(out, _mm_or_ps(_mm_cmplt_ps(z, _mm_load_ps(b[2])), _mm_cmpgt_ps(z, _mm_load_ps(b[5]))));
+        return ~static_cast<unsigned>(_mm_movemask_ps(out)) & 0xFu;
+#else
+        unsigned bits = 0;
+        for (int e = 0; e < 4; ++e) {
+            const bool out = p.x < b[0][e] || p.x > b[3][e] || p.y < b[1][e] || p.y > b[4][e] ||
+                             p.z < b[2][e] || p.z > b[5][e];
+            if (!out) bits |= 1u << e;
+        }
+        return bits;
+#endif
+    }
+};
+
+struct CStepContacts {
+    const CBody* other = nullptr;                ///< may be null: obstacles only
+    CBoundedBoxes<kPointCount> otherBoxes;       ///< the other figure's placed boxes, in slot order
+    CBoundedBoxes<kObstacleCount> obstacles;     ///< the room's placed obstacles, in index order
+    std::uint8_t resting[kPointCount] = {};      ///< velocity below the resting speed
+
+    /// Bounds of other's placed boxes and the room's obstacles; resting flags of body's points.
+    void Build(const CBody& body, const CBody* otherBody, const CRoom& room);
+};
