@@ -22,3 +22,21 @@ setup:
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# --- Sanitizers, fuzzing and the soak (clang; not part of `make test`) ---
+SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+# Leak checking on; one-off allocations of the system libraries are suppressed by library.
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: test-sanitize build-sanitize
+
+build-sanitize: setup
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DVOVAZUDOR_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+
+test-sanitize: build-sanitize
+	$(SANITIZE_ENV) scripts/run_tests.sh $(SANITIZE_DIR) $(JOBS)

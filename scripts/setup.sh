@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic
   xvfb xauth xdotool x11-utils
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
