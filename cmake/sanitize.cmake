@@ -4,6 +4,12 @@
 # with leak checking and tests/sanitize/lsan.supp.
 
 option(VOVAZUDOR_SANITIZE "Build everything with ASan and UBSan" OFF)
+# Fuzzing (cmake/fuzz.cmake) instruments everything for libFuzzer's coverage as well.
+option(VOVAZUDOR_FUZZ "Build the fuzz targets for libFuzzer" OFF)
+if(VOVAZUDOR_FUZZ)
+  set(VOVAZUDOR_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 if(VOVAZUDOR_SANITIZE)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
