@@ -76,7 +76,6 @@ void CWorldDriver::RunTick() {
     const int n = world_->fastForward ? 2 : 1;
     for (int u = 0; u < n; ++u) {
         paused_ = system_.keys[static_cast<int>(Key::Shift)];
-        if (paused_) stretch_ += kJumpStretch;
         world_->Update();
         ++updates_;
         CheckWorld();
@@ -85,21 +84,21 @@ void CWorldDriver::RunTick() {
 }
 
 // The bound. A step ends with the room clamp: x, y within ±49, z at least -100;
-// free points start it at the floor (15.3) and the solver leaves them at most
-// at the underside of obstacle 4 (17.8), held points stay where they are held.
-// The posture controller then moves points once more, unclamped:
-// - by constant amounts: lift 0.9, lean 1 + 0.3, footstep 0.5 and a snap of
-//   the foot to ground up to 3 away, turns 0.1, the re-centring of each
-//   (CancelDrift, at most the same again): kMargin covers these with room;
-// - by shares of a point's own velocity, which is the travel of the update
-//   measured before the clamp: the pelvis loses half its velocity, and the
-//   lift aims half-way at where the pelvis is heading (another half): with
-//   the re-centring at most 1.5 times the largest velocity of the figure.
-// An update with Shift held runs the actions but no step: nothing is clamped,
-// jump stretches the hips and ankles by 1.2 each such update and a Shift drag
-// moves the whole figure anywhere. Then only finiteness is checked, and the
-// steps after the pause may reach 1.2 further per paused update, until a step
-// ends inside the bound without that allowance.
+// free points start it at the floor (15.3) and obstacle 4 reaches 17.8 below
+// it with its margin; held points stay where they are held. Then, unclamped:
+// - the solver's links and shaping, a stretched figure's contacts, and the
+//   posture controller's shares of distances inside the figure (straighten
+//   0.2, centre the chest 0.5, pair damping 0.01 per pair, the lift toward the
+//   support) move a point at most by the figure's own size (its span: the
+//   largest distance of two of its points);
+// - the posture controller's constant moves (lift 0.9, lean 1.3, footstep 0.5
+//   and a snap to ground up to 3 away, turns 0.1, each re-centred at most the
+//   same again) stay within kMargin;
+// - its shares of velocity (the pelvis loses half its velocity, the lift aims
+//   half-way at where the pelvis is heading, re-centred) stay within 1.5 times
+//   the figure's largest velocity, which is what it used.
+// An update with Shift held runs the actions but no step, so nothing is
+// clamped (a Shift drag may move a figure anywhere): only finiteness counts.
 void CWorldDriver::CheckWorld() {
     float lowest = kLowestSurfaceZ;
     for (const CBody& body : world_->bodies) {
@@ -109,39 +108,36 @@ void CWorldDriver::CheckWorld() {
     }
     for (const CBody& body : world_->bodies) {
         float fastest = 0;
+        float span = 0;
         for (const CBodyPoint& p : body.points) {
             if (!p.used) continue;
             if (!p.position.IsFinite() || !p.velocity.IsFinite() || !p.prevPosition.IsFinite()) {
                 FuzzFail("a point is not finite");
             }
             fastest = std::max(fastest, p.velocity.Length());
+            for (const CBodyPoint& o : body.points) {
+                if (o.used) span = std::max(span, (o.position - p.position).Length());
+            }
         }
         if (paused_) continue;
-        const float compact = kMargin + 1.5f * fastest;
-        const float margin = compact + stretch_;
-        bool insideCompact = true;
+        const float margin = kMargin + 1.5f * fastest + span;
         for (const CBodyPoint& p : body.points) {
             if (!p.used) continue;
             const CVector& q = p.position;
             const float wall = std::max(std::fabs(q.x), std::fabs(q.y)) - kWallLimit;
             const float ceiling = kCeilingZ - q.z;
             const float floor = q.z - lowest;
-            insideCompact = insideCompact && std::max({wall, ceiling, floor}) <= compact;
-            if (stretch_ == 0) {
-                worst_.wall = std::max(worst_.wall, wall);
-                worst_.ceiling = std::max(worst_.ceiling, ceiling);
-                worst_.floor = std::max(worst_.floor, floor);
-                worst_.beyondVelocity = std::max(worst_.beyondVelocity,
-                                                 std::max({wall, ceiling, floor}) - 1.5f * fastest);
-            }
+            worst_.wall = std::max(worst_.wall, wall);
+            worst_.ceiling = std::max(worst_.ceiling, ceiling);
+            worst_.floor = std::max(worst_.floor, floor);
+            worst_.share = std::max(worst_.share, std::max({wall, ceiling, floor}) / margin);
             if (wall > margin || ceiling > margin || floor > margin) {
-                std::fprintf(stderr, "update %ld: point %d of figure %d at (%g, %g, %g); bound %g past the clamps (%d paused before, drag %d)\n",
+                std::fprintf(stderr, "update %ld: point %d of figure %d at (%g, %g, %g); bound %g past the clamps\n",
                              updates_, static_cast<int>(&p - body.points), static_cast<int>(&body - world_->bodies),
-                             q.x, q.y, q.z, margin, static_cast<int>(stretch_ / kJumpStretch), static_cast<int>(dragActive));
+                             q.x, q.y, q.z, margin);
                 FuzzFail("a point is outside the room's bound");
             }
         }
-        if (insideCompact) stretch_ = 0;
     }
 }
 

@@ -33,7 +33,7 @@ struct CExcursion {
     float wall = 0;     ///< beyond x, y = ±49
     float ceiling = 0;  ///< above z = -100
     float floor = 0;    ///< below the highest of z = 17.8 and the held points
-    float beyondVelocity = 0;  ///< the worst of the three less 1.5 times the figure's largest velocity
+    float share = 0;    ///< the largest share of the bound a point used
 };
 
 class CWorldDriver {
@@ -49,11 +49,9 @@ public:
     const CExcursion& Worst() const { return worst_; }
     CBodyView& World() { return *world_; }
 
-    /// How far past the room clamp the posture controller may move a point,
-    /// besides shares of its velocity; derived in world_driver.cpp.
+    /// How far past the room clamp the posture controller's constant moves may
+    /// take a point; the bound adds the figure's span and velocity (world_driver.cpp).
     static constexpr float kMargin = 10.0f;
-    /// How far jump stretches a figure in one update while Shift pauses the world.
-    static constexpr float kJumpStretch = 1.2f;
 
 private:
     void CheckWorld();
@@ -71,6 +69,5 @@ private:
     std::unique_ptr<CBodyView> world_;
     long updates_ = 0;
     bool paused_ = false;  ///< the last update had Shift held, so no step
-    float stretch_ = 0;    ///< allowance for what paused updates stretched
     CExcursion worst_;
 };

@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
     const CExcursion& w = driver.Worst();
     std::printf("updates %ld, seed %u, allocations after construction %ld\n", driver.Updates(), seed, allocations);
     std::printf("worst excursion past the clamps after a step: walls %.3f, ceiling %.3f, floor %.3f; "
-                "beyond 1.5 x velocity %.3f (allowed %.1f)\n",
-                w.wall, w.ceiling, w.floor, w.beyondVelocity, CWorldDriver::kMargin);
+                "at most %.0f%% of the bound\n",
+                w.wall, w.ceiling, w.floor, 100.0 * w.share);
     if (!sorted.empty()) {
         const size_t n = sorted.size();
         std::printf("us per update over %zu blocks of %ld: min %.2f median %.2f p95 %.2f max %.2f first %.2f last %.2f\n",
