@@ -29,3 +29,45 @@ setup:
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# --- Sanitizers, fuzzing and the soak (clang; not part of `make test`) ---
+SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+# Leak checking on; one-off allocations of the system libraries are suppressed by library.
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: test-sanitize build-sanitize fuzz soak
+
+build-sanitize: setup
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DVOVAZUDOR_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+
+test-sanitize: build-sanitize
+	$(SANITIZE_ENV) scripts/run_tests.sh $(SANITIZE_DIR) $(JOBS)
+
+# libFuzzer on each target for FUZZ_SECONDS, starting from the kept corpus;
+# new inputs collect in $(FUZZ_DIR)/corpus/, failures in $(FUZZ_DIR)/artifacts/.
+FUZZ_SECONDS ?= 180
+FUZZ_TARGETS = script_parser ini_text world
+
+fuzz: setup
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DVOVAZUDOR_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	mkdir -p $(FUZZ_DIR)/artifacts
+	for t in $(FUZZ_TARGETS); do \
+		mkdir -p $(FUZZ_DIR)/corpus/$$t && \
+		$(SANITIZE_ENV) $(FUZZ_DIR)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			-max_len=1024 -len_control=0 \
+			-artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- $(FUZZ_DIR)/corpus/$$t tests/corpus/$$t || exit 1; \
+	done
+
+# One million updates of a seeded random input mix, in the Release build.
+SOAK_UPDATES ?= 1000000
+SOAK_SEED ?= 1
+
+soak: build
+	./$(BUILD_DIR)/vovasoak $(SOAK_UPDATES) $(SOAK_SEED)

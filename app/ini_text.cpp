@@ -145,13 +145,20 @@ int CIniText::LastKey(int header) const {
     return last;
 }
 
+namespace {
+
+/// Whether a line's ending breaks the line: "\r" alone at the end of the file does not.
+bool Breaks(const std::string& ending) { return !ending.empty() && ending.back() == '\n'; }
+
+}  // namespace
+
 std::string CIniText::EndingAfter(int after) const {
     // The line it follows shows the file's habit; a final line without a break looks further back.
     for (int i = after; i >= 0; --i) {
-        if (!lines_[i].ending.empty()) return lines_[i].ending;
+        if (Breaks(lines_[i].ending)) return lines_[i].ending;
     }
     for (const Line& line : lines_) {
-        if (!line.ending.empty()) return line.ending;
+        if (Breaks(line.ending)) return line.ending;
     }
     return "\n";
 }
@@ -159,9 +166,9 @@ std::string CIniText::EndingAfter(int after) const {
 void CIniText::InsertAfter(int after, const std::string& text) {
     const std::string ending = EndingAfter(after);
     Line line{text, ending};
-    if (after >= 0 && lines_[after].ending.empty()) {
+    if (after >= 0 && !Breaks(lines_[after].ending)) {
         // The file ended without a line break: it still does, after the new line.
-        lines_[after].ending = ending;
+        lines_[after].ending += ending;
         line.ending.clear();
     }
     lines_.insert(lines_.begin() + (after + 1), line);

@@ -11,6 +11,7 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth xdotool x11-utils
   dpkg-dev fakeroot file binutils groff-base desktop-file-utils appstream lintian
+  libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -35,6 +35,8 @@ const SetCase kSetCases[] = {
      "0", "[Option]\nUseGravity=0\n; empty\n[Other]\n"},
     {"no final line break stays so", "[Option]\nRenderFast=1", "UseGravity", "0",
      "[Option]\nRenderFast=1\nUseGravity=0"},
+    {"a last line ending in a bare CR gets a real break before the new key", "[Option]\nRenderFast=1\r",
+     "UseGravity", "0", "[Option]\nRenderFast=1\r\nUseGravity=0"},
     {"no final line break, CRLF file", "[Option]\r\nRenderFast=1", "UseGravity", "0",
      "[Option]\r\nRenderFast=1\r\nUseGravity=0"},
     {"a new section takes the file's break", "[Settings]\r\nA=0\r\n", "RenderFast", "0",
