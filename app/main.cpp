@@ -44,6 +44,6 @@ int main(int argc, char** argv) {
         std::puts(kVersionText);
         return 0;
     }
-    if (HasArgument(argc, argv, "--simulate")) return RunHeadless(argc, argv);
+    if (HasArgument(argc, argv, "--simulate")) return RunHeadless(argc, argv, kVersionText);
     return RunWindowProgram(argc, argv);
 }

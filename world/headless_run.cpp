@@ -4,11 +4,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "world/body_view.h"
 #include "world/input_script.h"
 #include "world/profile.h"
+#include "world/recorder.h"
+#include "world/recording.h"
+#include "world/recording_system.h"
+#include "world/replayer.h"
 #include "world/scripted_system.h"
+#include "world/state_writer.h"
 
 namespace {
 
@@ -27,6 +33,16 @@ void WriteTraceLine(std::FILE* out, long update, const CBodyView& world) {
         std::fputs("]}", out);
     }
     std::fputs("]}\n", out);
+}
+
+/// A recording starts with its version line; anything else is read as an input script.
+bool IsRecordingFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char head[4096];
+    const std::size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return CRecording::LooksLikeRecording(std::string(head, n));
 }
 
 bool ParseCount(const char* text, long& value) {
@@ -58,16 +74,18 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& o
         error = "--simulate needs the number of ticks to run";
         return false;
     }
-    if (!ParseCount(argv[i + 1], options.ticks)) {
+    options.allTicks = std::strcmp(argv[i + 1], "all") == 0;
+    if (!options.allTicks && !ParseCount(argv[i + 1], options.ticks)) {
         error = std::string("--simulate: '") + argv[i + 1] +
-                "' is not a number of ticks (a whole number, 0 or more)";
+                "' is not a number of ticks (a whole number, 0 or more, or 'all' with a recording)";
         return false;
     }
     for (int k = 1; k < argc; ++k) {
         if (k == i) { ++k; continue; }  // --simulate N
         const std::string arg = argv[k];
         const bool hasValue = k + 1 < argc;
-        if (arg == "--input" || arg == "--trace" || arg == "--gravity" || arg == "--fast-forward") {
+        if (arg == "--input" || arg == "--trace" || arg == "--gravity" || arg == "--fast-forward" ||
+            arg == "--dump-state" || arg == "--record") {
             if (!hasValue) {
                 error = arg + " needs a value";
                 return false;
@@ -75,6 +93,8 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& o
             const char* value = argv[++k];
             if (arg == "--input") options.inputPath = value;
             if (arg == "--trace") options.tracePath = value;
+            if (arg == "--dump-state") options.dumpPath = value;
+            if (arg == "--record") options.recordPath = value;
             if (arg == "--gravity" && !ParseSwitch("--gravity", value, options.gravity, error)) return false;
             if (arg == "--fast-forward" &&
                 !ParseSwitch("--fast-forward", value, options.fastForward, error)) {
@@ -88,24 +108,50 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& o
     return true;
 }
 
-void RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script, std::FILE* trace) {
-    CScriptedSystem system(script);
+bool RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script, const CRecording* recording,
+                      std::FILE* trace, const char* programVersion, std::string& error) {
+    CScriptedSystem scripted(script);
+    std::unique_ptr<CReplayer> replayer;
+    if (recording) replayer = std::make_unique<CReplayer>(*recording, nullptr);
+    CRecordingSystem system(replayer ? replayer->System() : static_cast<platform::ISystem&>(scripted));
     CFixedProfile profile(options.fastForward ? 1 : 0, options.gravity ? 1 : 0);
     CBodyView world(system, profile);
+    std::unique_ptr<CRecorder> recorder;
+    if (!options.recordPath.empty()) {
+        recorder = std::make_unique<CRecorder>(world, system, programVersion);
+        if (!recorder->StartFile(options.recordPath, error)) return false;
+    }
+    if (replayer) replayer->Start(world);
 
     long update = 0;
-    const auto writeTrace = [&] {
+    const auto afterUpdate = [&] {
         ++update;
         if (trace) WriteTraceLine(trace, update, world);
+        if (replayer) replayer->AfterUpdate(world);
+        if (recorder) recorder->AfterUpdate();
         return true;
     };
-    for (long tick = 1; tick <= options.ticks; ++tick) {
-        system.tick = tick;
-        if (!world.RunUpdatingTick(writeTrace)) break;  // the hook asked to stop
+    const long ticks = options.allTicks && recording ? recording->LastTick() : options.ticks;
+    long tick = 1;
+    for (; tick <= ticks; ++tick) {
+        scripted.tick = tick;
+        if (replayer) replayer->BeforeUpdating(world);
+        if (!world.RunUpdatingTick(afterUpdate)) break;  // the hook asked to stop
     }
+    if (recorder && !recorder->StopFile(error)) return false;
+    if (recorder && recorder->TakeFailure(error)) return false;
+    if (!options.dumpPath.empty()) {
+        std::FILE* f = std::fopen(options.dumpPath.c_str(), "w");
+        if (f) WriteWorldState(f, world, tick - 1);
+        if (!f || std::fclose(f) != 0) {
+            error = options.dumpPath + ": cannot write the state: " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
 }
 
-int RunHeadless(int argc, const char* const* argv) {
+int RunHeadless(int argc, const char* const* argv, const char* programVersion) {
     CHeadlessOptions options;
     std::string error;
     if (!ParseHeadlessOptions(argc, argv, options, error)) {
@@ -113,9 +159,21 @@ int RunHeadless(int argc, const char* const* argv) {
         return 2;
     }
     CInputScript script;
-    const bool haveScript = !options.inputPath.empty();
-    if (haveScript && !script.Load(options.inputPath, error)) {
+    CRecording recording;
+    const bool haveInput = !options.inputPath.empty();
+    const bool isRecording = haveInput && IsRecordingFile(options.inputPath);
+    std::string warning;
+    if (isRecording && !recording.Load(options.inputPath, programVersion, error, warning)) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return 2;
+    }
+    if (!warning.empty()) std::fprintf(stderr, "vovazudor: warning: %s\n", warning.c_str());
+    if (haveInput && !isRecording && !script.Load(options.inputPath, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.allTicks && !isRecording) {
+        std::fprintf(stderr, "vovazudor: --simulate all needs a recording as --input (see --record)\n");
         return 2;
     }
     std::FILE* trace = nullptr;
@@ -129,8 +187,12 @@ int RunHeadless(int argc, const char* const* argv) {
             return 2;
         }
     }
-    RunHeadlessWorld(options, haveScript ? &script : nullptr, trace);
     int status = 0;
+    if (!RunHeadlessWorld(options, haveInput && !isRecording ? &script : nullptr, isRecording ? &recording : nullptr,
+                          trace, programVersion, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        status = 1;
+    }
     if (trace && std::fflush(trace) != 0) {
         std::fprintf(stderr, "vovazudor: %s: writing the trace failed\n", options.tracePath.c_str());
         status = 1;

@@ -1,26 +1,34 @@
 #pragma once
-// vovazudor --simulate N [--input FILE] [--trace FILE] [--gravity 0|1] [--fast-forward 0|1]
+// vovazudor --simulate N|all [--input FILE] [--trace FILE] [--gravity 0|1] [--fast-forward 0|1]
+//                             [--dump-state FILE] [--record FILE]
 // Builds the world as the program does, without the settings file, and runs
-// N updating ticks with no clock, no focus test and no sleep.
+// N updating ticks with no clock, no focus test and no sleep. FILE may be an
+// input script or a recording (then N may be "all": every tick it holds).
 
 #include <cstdio>
 #include <string>
 
 class CInputScript;
+class CRecording;
 
 struct CHeadlessOptions {
     long ticks = 0;
+    bool allTicks = false;  ///< "all": as many ticks as the recording holds
     std::string inputPath;  ///< empty: no input
     std::string tracePath;  ///< empty: no trace; "-": standard output
     bool gravity = true;
     bool fastForward = true;
+    std::string dumpPath;    ///< empty: no state at the end
+    std::string recordPath;  ///< empty: no recording
 };
 
 /// Reads the options after "--simulate"; false with a one-line message on bad input.
 bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& options,
                           std::string& error);
 /// Runs the whole command; returns the exit status (0, or 2 on bad input).
-int RunHeadless(int argc, const char* const* argv);
-/// Runs the simulation itself; the script and trace file are already open.
-void RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script,
-                      std::FILE* trace);
+/// programVersion is checked against a recording's and written into a new one.
+int RunHeadless(int argc, const char* const* argv, const char* programVersion);
+/// Runs the simulation itself; the input (a script, a recording or neither) and trace file are open.
+/// False with error set when the state or the recording could not be written.
+bool RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script, const CRecording* recording,
+                      std::FILE* trace, const char* programVersion, std::string& error);
