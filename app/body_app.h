@@ -6,9 +6,13 @@
 #include <string>
 
 #include "render/frame_capture.h"
+#include "world/recording.h"
 
 class CBodyView;
 class CGlRenderer;
+class CRecorder;
+class CRecordingSystem;
+class CReplayer;
 class CMainFrame;
 class CSettingsFile;
 class CShellUi;
@@ -22,13 +26,17 @@ struct CRunOptions {
     std::string screenshotPath;  ///< --screenshot FILE: save frame screenshotFrame as PNG, then exit
     long screenshotFrame = 60;   ///< --frames N
     std::string dumpStatePath;   ///< --dump-state FILE: world state as JSON at exit and on SIGUSR1
+    std::string recordPath;      ///< --record FILE: the session written as it goes
+    std::string replayPath;      ///< --replay FILE: the recording plays, then the world goes on live
+    bool timedemo = false;       ///< --timedemo: the replay runs ungated, every frame drawn, then one line and exit
 };
 
 class CBodyApp {
 public:
     CBodyView* activeView = nullptr;  ///< the view that drew the last frame; null until the first
 
-    explicit CBodyApp(CRunOptions options);
+    /// replay: the recording of --replay, already read (null without one).
+    explicit CBodyApp(CRunOptions options, std::unique_ptr<CRecording> replay = nullptr);
     ~CBodyApp();
     CBodyApp(const CBodyApp&) = delete;
     CBodyApp& operator=(const CBodyApp&) = delete;
@@ -51,10 +59,24 @@ private:
     void PostRepaintOnce();
     void ServiceDebugRequests();
     void ExitInstance();
+    /// A recording is being played into the world.
+    bool Replaying() const;
+    /// Runs the ticks before the recording's first shown tick at once, a slice per call.
+    bool SkipToShownTick();
+    /// One timed-demo frame: the next tick ungated, then its frame; the line at the end.
+    void TimedemoFrame();
+    void EndReplay();
+    /// The menu's record command: start a file named by the time beside the settings, or stop.
+    void ToggleRecording();
+    void ReportRecorderFailure();
 
     CRunOptions options_;
     std::unique_ptr<platform::SdlApp> platform_;
     std::unique_ptr<CSettingsFile> settings_;
+    std::unique_ptr<CRecording> replay_;
+    std::unique_ptr<CReplayer> replayer_;
+    std::unique_ptr<CRecordingSystem> inputSystem_;  ///< what the world asks: live or replayed, noted
+    std::unique_ptr<CRecorder> recorder_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<CBodyView> view_;
     std::unique_ptr<CShellUi> shell_;
@@ -68,6 +90,10 @@ private:
     bool captureArmed_ = false;
     int exitStatus_ = 0;
     long dumpSequence_ = 0;
+    // The timed demo's clock, in microseconds.
+    long long demoStart_ = 0;
+    long long demoWorst_ = 0;
+    long demoFrames_ = 0;
 };
 
 /// The window program: play, or --screenshot FILE [--frames N], and --dump-state FILE.

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Check { None, FastForward, Gravity };
+enum class Check { None, FastForward, Gravity, Recording };
 
 struct CMenuEntry {
     const char* text;  ///< nullptr: a separator
@@ -21,6 +21,7 @@ struct CMenuEntry {
 const CMenuEntry kFileEntries[] = {
     {"動作早送り(&F)", ShellCommand::FastForward, Check::FastForward},
     {"重力(&G)", ShellCommand::Gravity, Check::Gravity},
+    {"動作記録(&R)", ShellCommand::Record, Check::Recording},
     {nullptr, ShellCommand::None, Check::None},
     {"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", ShellCommand::Exit, Check::None},
 };
@@ -48,6 +49,7 @@ bool IsChecked(Check check, const CMenuChecks& checks) {
     switch (check) {
     case Check::FastForward: return checks.fastForward;
     case Check::Gravity: return checks.gravity;
+    case Check::Recording: return checks.recording;
     case Check::None: break;
     }
     return false;

@@ -5,6 +5,7 @@
 
 #include "render/gl_renderer.h"
 #include "world/body_view.h"
+#include "world/state_writer.h"
 
 namespace {
 
@@ -20,9 +21,8 @@ void WriteFigure(std::FILE* f, const CBodyView& view, const CBody& body) {
     std::fputs("{\"points\": [\n", f);
     for (int k = 0; k < kPointCount; ++k) {
         const CBodyPoint& p = body.points[k];
-        std::fprintf(f, "    {\"k\": %d, \"used\": %d, \"selected\": %d, \"locked\": %d, \"pos\": ", k, p.used,
-                     p.selected, p.locked);
-        WriteVector(f, p.position);
+        std::fputs("    {", f);
+        WritePointFields(f, k, p);
         std::fputs(", \"window\": ", f);
         WriteVector(f, view.ProjectToWindow(p.position));
         std::fprintf(f, "}%s\n", k + 1 < kPointCount ? "," : "");
@@ -32,12 +32,13 @@ void WriteFigure(std::FILE* f, const CBodyView& view, const CBody& body) {
 
 }  // namespace
 
-bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop, long sequence) {
+bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop, long sequence, long ticks) {
     const std::string temporary = path + ".tmp";
     std::FILE* f = std::fopen(temporary.c_str(), "w");
     if (!f) return false;
-    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %d, \"selectedFigure\": %d, \"dragActive\": %d,\n",
-                 sequence, view.frameCount, view.selectedFigure, dragActive ? 1 : 0);
+    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %d, ", sequence, view.frameCount);
+    WriteWorldFields(f, view, ticks);
+    std::fputc('\n', f);
     std::fprintf(f, " \"pickHit\": %d, \"viewTop\": %d, \"viewWidth\": %d, \"viewHeight\": %d, \"glContexts\": %d,\n",
                  view.pickHit ? 1 : 0, viewTop, view.viewWidth, view.viewHeight, GlContextsCreated());
     std::fputs(" \"cameraEye\": ", f);

@@ -7,5 +7,6 @@
 
 class CBodyView;
 
-/// Writes the state to path (through a temporary file, so readers never see half of it).
-bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop, long sequence);
+/// Writes the state to path (through a temporary file, so readers never see half of it);
+/// ticks: updating ticks run so far.
+bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop, long sequence, long ticks);
