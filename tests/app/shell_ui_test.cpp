@@ -330,7 +330,7 @@ constexpr int kScancodeRight = 79, kScancodeLeft = 80, kScancodeDown = 81, kScan
 
 struct ArrowCase {
     const char* label;
-    int keys[3];  // after Alt+F; 0 ends
+    int keys[4];  // after Alt+F; 0 ends
     bool fastForward, gravity, quit, dialog;
 };
 
