@@ -178,7 +178,7 @@ int CBodyApp::Run() {
         std::fflush(stdout);
     }
     if (!options_.dumpStatePath.empty()) {
-        WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_, recorder_->TicksRun());
+        WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_, recorder_->TicksRun(), shell_->IsModalOpen());
     }
     return exitStatus_;
 }
@@ -197,7 +197,16 @@ bool CBodyApp::OnIdle(long count) {
                          return !recorder_ || recorder_->AfterUpdate();
                      });
     ReportRecorderFailure();
+    DumpAtReplayEnd();
     return true;
+}
+
+void CBodyApp::DumpAtReplayEnd() {
+    if (!replayer_ || replayer_->Playing() || replayEndDumped_) return;
+    replayEndDumped_ = true;
+    if (!options_.dumpStatePath.empty()) {
+        WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_, recorder_->TicksRun(), shell_->IsModalOpen());
+    }
 }
 
 bool CBodyApp::Replaying() const { return replayer_ && replayer_->Playing(); }
@@ -338,7 +347,7 @@ void CBodyApp::PostRepaintOnce() {
 void CBodyApp::ServiceDebugRequests() {
     if (dumpRequested && !options_.dumpStatePath.empty()) {
         dumpRequested = 0;
-        WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_, recorder_->TicksRun());
+        WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_, recorder_->TicksRun(), shell_->IsModalOpen());
     }
     if (quitRequested) platform_->RequestQuit();
 }

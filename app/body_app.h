@@ -25,7 +25,7 @@ struct WindowEvent;
 struct CRunOptions {
     std::string screenshotPath;  ///< --screenshot FILE: save frame screenshotFrame as PNG, then exit
     long screenshotFrame = 60;   ///< --frames N
-    std::string dumpStatePath;   ///< --dump-state FILE: world state as JSON at exit and on SIGUSR1
+    std::string dumpStatePath;   ///< --dump-state FILE: world state as JSON at exit, on SIGUSR1 and when a replay ends
     std::string recordPath;      ///< --record FILE: the session written as it goes
     std::string replayPath;      ///< --replay FILE: the recording plays, then the world goes on live
     bool timedemo = false;       ///< --timedemo: the replay runs ungated, every frame drawn, then one line and exit
@@ -66,6 +66,8 @@ private:
     /// One timed-demo frame: the next tick ungated, then its frame; the line at the end.
     void TimedemoFrame();
     void EndReplay();
+    /// With --dump-state, the world as the replay left it, once, before it goes on live.
+    void DumpAtReplayEnd();
     /// The menu's record command: start a file named by the time beside the settings, or stop.
     void ToggleRecording();
     void ReportRecorderFailure();
@@ -90,6 +92,7 @@ private:
     bool captureArmed_ = false;
     int exitStatus_ = 0;
     long dumpSequence_ = 0;
+    bool replayEndDumped_ = false;
     // The timed demo's clock, in microseconds.
     long long demoStart_ = 0;
     long long demoWorst_ = 0;

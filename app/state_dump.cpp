@@ -32,11 +32,13 @@ void WriteFigure(std::FILE* f, const CBodyView& view, const CBody& body) {
 
 }  // namespace
 
-bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop, long sequence, long ticks) {
+bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop, long sequence, long ticks,
+                    bool modal) {
     const std::string temporary = path + ".tmp";
     std::FILE* f = std::fopen(temporary.c_str(), "w");
     if (!f) return false;
-    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %d, ", sequence, view.frameCount);
+    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %d, \"modal\": %d, ", sequence, view.frameCount,
+                 modal ? 1 : 0);
     WriteWorldFields(f, view, ticks);
     std::fputc('\n', f);
     std::fprintf(f, " \"pickHit\": %d, \"viewTop\": %d, \"viewWidth\": %d, \"viewHeight\": %d, \"glContexts\": %d,\n",

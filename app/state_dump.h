@@ -8,5 +8,6 @@
 class CBodyView;
 
 /// Writes the state to path (through a temporary file, so readers never see half of it);
-/// ticks: updating ticks run so far.
-bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop, long sequence, long ticks);
+/// ticks: updating ticks run so far; modal: a menu or dialog is open.
+bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop, long sequence, long ticks,
+                    bool modal);
