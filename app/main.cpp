@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "app/body_app.h"
 #include "app/version.h"
@@ -29,7 +30,7 @@ const char kUsage[] =
     "  --help                   show this text\n"
     "  --version                show the version\n"
     "\n"
-    "Input script lines: FROM TO PLAYER CONTROL...  (ticks from 1, inclusive)\n"
+    "Input script lines: FROM TO PLAYER CONTROL...  (ticks from 1, inclusive; '#' starts a comment)\n"
     "  player 1 keys: left right up down shift z x a c s d\n"
     "  player 2 stick: left right up down b1 .. b8 (in a recording also x=N .. v=N, 0..65535)\n"
     "A recording starts with 'version ...' and adds lines TICK KIND ... (see the README)\n";
@@ -41,9 +42,7 @@ bool HasArgument(int argc, char** argv, const char* name) {
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (HasArgument(argc, argv, "--help")) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -54,4 +53,16 @@ int main(int argc, char** argv) {
     }
     if (HasArgument(argc, argv, "--simulate")) return RunHeadless(argc, argv, kVersionText);
     return RunWindowProgram(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A huge script or settings file must end in a clear line, never in an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("vovazudor: out of memory; free some memory or use a smaller input file\n", stderr);
+        return 1;
+    }
 }

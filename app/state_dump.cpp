@@ -37,8 +37,8 @@ bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop,
     const std::string temporary = path + ".tmp";
     std::FILE* f = std::fopen(temporary.c_str(), "w");
     if (!f) return false;
-    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %d, \"modal\": %d, ", sequence, view.frameCount,
-                 modal ? 1 : 0);
+    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %lld, \"modal\": %d, ", sequence,
+                 static_cast<long long>(view.frameCount), modal ? 1 : 0);
     WriteWorldFields(f, view, ticks);
     std::fputc('\n', f);
     std::fprintf(f, " \"pickHit\": %d, \"viewTop\": %d, \"viewWidth\": %d, \"viewHeight\": %d, \"glContexts\": %d,\n",

@@ -46,8 +46,8 @@ class CBodyView {
 public:
     CVector lightDirection;     ///< direction light travels (unit); shadows use it
     bool pickHit = false;       ///< the last left press landed on a point
-    int frameTimes[20] = {};    ///< ms counter of each rendered frame, a ring
-    int frameCount = 0;         ///< frames rendered so far
+    std::uint32_t frameTimes[20] = {};  ///< ms counter of each rendered frame, a ring
+    std::int64_t frameCount = 0;        ///< frames rendered so far; 64 bits never wrap
     float cameraPitch = -0.3f;  ///< eye elevation (negative is above)
     float cameraYaw = 10.0f;    ///< eye azimuth around the target
     float cameraPitchRate = 0;

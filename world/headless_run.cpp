@@ -2,12 +2,16 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "world/body_view.h"
 #include "world/input_script.h"
+#include "world/printable_word.h"
 #include "world/profile.h"
 #include "world/recorder.h"
 #include "world/recording.h"
@@ -15,34 +19,47 @@
 #include "world/replayer.h"
 #include "world/scripted_system.h"
 #include "world/state_writer.h"
+#include "world/trace_writer.h"
 
 namespace {
 
-/// The slots of the 20 used points, in index order.
-constexpr int kTracedPoints[20] = {0, 1, 2, 3, 10, 11, 12, 13, 15, 16,
-                                   17, 18, 20, 21, 22, 23, 25, 26, 27, 28};
-
-void WriteTraceLine(std::FILE* out, long update, const CBodyView& world) {
-    std::fprintf(out, "{\"update\":%ld,\"figures\":[", update);
-    for (int f = 0; f < 2; ++f) {
-        std::fputs(f == 0 ? "{\"points\":[" : ",{\"points\":[", out);
-        for (int i = 0; i < 20; ++i) {
-            const CVector& p = world.bodies[f].points[kTracedPoints[i]].position;
-            std::fprintf(out, "%s[%.9g,%.9g,%.9g]", i == 0 ? "" : ",", p.x, p.y, p.z);
-        }
-        std::fputs("]}", out);
-    }
-    std::fputs("]}\n", out);
-}
-
 /// A recording starts with its version line; anything else is read as an input script.
+/// Only a regular file is looked into: reading the start of a pipe would take it from the script.
 bool IsRecordingFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     char head[4096];
     const std::size_t n = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
     return CRecording::LooksLikeRecording(std::string(head, n));
+}
+
+/// Set by SIGINT or SIGTERM; the run stops after the update in progress.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void RequestStop(int signal) { stopSignal = signal; }
+
+/// Exit status of a run stopped by a signal, as a shell reports one.
+int SignalStatus() { return 128 + stopSignal; }
+
+/// After each update: its trace line, then a requested stop. 0 to go on, else the exit status.
+int AfterUpdate(CTraceWriter* trace, long update, const CBodyView& world) {
+    std::string error;
+    if (trace && !trace->Write(update, world, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return 1;
+    }
+    return stopSignal != 0 ? SignalStatus() : 0;
+}
+
+/// Whether the trace would overwrite the input script (the same regular file under any name).
+bool TraceIsTheInput(const CHeadlessOptions& options) {
+    if (options.inputPath.empty() || options.tracePath.empty() || options.tracePath == "-") return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(options.inputPath, ec) &&
+           std::filesystem::equivalent(options.inputPath, options.tracePath, ec);
 }
 
 bool ParseCount(const char* text, long& value) {
@@ -60,7 +77,7 @@ bool ParseSwitch(const char* name, const char* text, bool& value, std::string& e
         value = text[0] == '1';
         return true;
     }
-    error = std::string(name) + " takes 0 or 1, not '" + text + "'";
+    error = std::string(name) + " takes 0 or 1, not '" + PrintableWord(text) + "'";
     return false;
 }
 
@@ -76,7 +93,7 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& o
     }
     options.allTicks = std::strcmp(argv[i + 1], "all") == 0;
     if (!options.allTicks && !ParseCount(argv[i + 1], options.ticks)) {
-        error = std::string("--simulate: '") + argv[i + 1] +
+        error = "--simulate: '" + PrintableWord(argv[i + 1]) +
                 "' is not a number of ticks (a whole number, 0 or more, or 'all' with a recording)";
         return false;
     }
@@ -91,6 +108,10 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& o
                 return false;
             }
             const char* value = argv[++k];
+            if ((arg == "--input" || arg == "--trace" || arg == "--dump-state" || arg == "--record") && !*value) {
+                error = arg + " needs a file name, not an empty word";
+                return false;
+            }
             if (arg == "--input") options.inputPath = value;
             if (arg == "--trace") options.tracePath = value;
             if (arg == "--dump-state") options.dumpPath = value;
@@ -102,53 +123,71 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& o
             }
             continue;
         }
-        error = "unknown option '" + arg + "' for --simulate (see --help)";
+        error = "unknown option '" + PrintableWord(arg) + "' for --simulate (see --help)";
         return false;
     }
     return true;
 }
 
-bool RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script, const CRecording* recording,
-                      std::FILE* trace, const char* programVersion, std::string& error) {
+/// The world at the end of the run, for comparing with another run bit for bit.
+bool WriteFinalState(const std::string& path, const CBodyView& world, long ticks, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f) WriteWorldState(f, world, ticks);
+    if (!f || std::ferror(f) || std::fclose(f) != 0) {
+        error = path + ": cannot write the state: " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+int RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script, const CRecording* recording,
+                     CTraceWriter* trace, const char* programVersion) {
+    // A script answers through the scripted machine, a recording through a replay's;
+    // either way the world asks a noting machine, so the run can itself be recorded.
     CScriptedSystem scripted(script);
     std::unique_ptr<CReplayer> replayer;
     if (recording) replayer = std::make_unique<CReplayer>(*recording, nullptr);
     CRecordingSystem system(replayer ? replayer->System() : static_cast<platform::ISystem&>(scripted));
     CFixedProfile profile(options.fastForward ? 1 : 0, options.gravity ? 1 : 0);
     CBodyView world(system, profile);
+    std::string error;
     std::unique_ptr<CRecorder> recorder;
     if (!options.recordPath.empty()) {
         recorder = std::make_unique<CRecorder>(world, system, programVersion);
-        if (!recorder->StartFile(options.recordPath, error)) return false;
+        if (!recorder->StartFile(options.recordPath, error)) {
+            std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+            return 1;
+        }
     }
     if (replayer) replayer->Start(world);
 
     long update = 0;
+    int status = 0;
     const auto afterUpdate = [&] {
         ++update;
-        if (trace) WriteTraceLine(trace, update, world);
         if (replayer) replayer->AfterUpdate(world);
         if (recorder) recorder->AfterUpdate();
-        return true;
+        status = AfterUpdate(trace, update, world);
+        return status == 0;
     };
     const long ticks = options.allTicks && recording ? recording->LastTick() : options.ticks;
-    long tick = 1;
-    for (; tick <= ticks; ++tick) {
+    long ran = 0;
+    for (long tick = 1; tick <= ticks && status == 0; ++tick) {
         scripted.tick = tick;
         if (replayer) replayer->BeforeUpdating(world);
-        if (!world.RunUpdatingTick(afterUpdate)) break;  // the hook asked to stop
+        world.RunUpdatingTick(afterUpdate);
+        ran = tick;
     }
-    if (recorder && !recorder->StopFile(error)) return false;
-    if (recorder && recorder->TakeFailure(error)) return false;
-    if (!options.dumpPath.empty()) {
-        std::FILE* f = std::fopen(options.dumpPath.c_str(), "w");
-        if (f) WriteWorldState(f, world, tick - 1);
-        if (!f || std::fclose(f) != 0) {
-            error = options.dumpPath + ": cannot write the state: " + std::strerror(errno);
-            return false;
-        }
+    if (status == 0 && stopSignal != 0) status = SignalStatus();
+    if (recorder && (!recorder->StopFile(error) || recorder->TakeFailure(error))) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        if (status == 0) status = 1;
     }
-    return true;
+    if (status == 0 && !options.dumpPath.empty() && !WriteFinalState(options.dumpPath, world, ran, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        status = 1;
+    }
+    return status;
 }
 
 int RunHeadless(int argc, const char* const* argv, const char* programVersion) {
@@ -162,13 +201,14 @@ int RunHeadless(int argc, const char* const* argv, const char* programVersion) {
     CRecording recording;
     const bool haveInput = !options.inputPath.empty();
     const bool isRecording = haveInput && IsRecordingFile(options.inputPath);
+    const bool haveScript = haveInput && !isRecording;
     std::string warning;
     if (isRecording && !recording.Load(options.inputPath, programVersion, error, warning)) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         return 2;
     }
     if (!warning.empty()) std::fprintf(stderr, "vovazudor: warning: %s\n", warning.c_str());
-    if (haveInput && !isRecording && !script.Load(options.inputPath, error)) {
+    if (haveScript && !script.Load(options.inputPath, error)) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         return 2;
     }
@@ -176,27 +216,26 @@ int RunHeadless(int argc, const char* const* argv, const char* programVersion) {
         std::fprintf(stderr, "vovazudor: --simulate all needs a recording as --input (see --record)\n");
         return 2;
     }
-    std::FILE* trace = nullptr;
-    if (options.tracePath == "-") {
-        trace = stdout;
-    } else if (!options.tracePath.empty()) {
-        trace = std::fopen(options.tracePath.c_str(), "w");
-        if (!trace) {
-            std::fprintf(stderr, "vovazudor: %s: cannot write the trace file: %s\n",
-                         options.tracePath.c_str(), std::strerror(errno));
-            return 2;
-        }
+    if (TraceIsTheInput(options)) {
+        std::fprintf(stderr, "vovazudor: %s: the trace would overwrite the input script; trace to another file\n",
+                     options.tracePath.c_str());
+        return 2;
     }
-    int status = 0;
-    if (!RunHeadlessWorld(options, haveInput && !isRecording ? &script : nullptr, isRecording ? &recording : nullptr,
-                          trace, programVersion, error)) {
+    CTraceWriter trace;
+    const bool haveTrace = !options.tracePath.empty();
+    if (haveTrace && !trace.Open(options.tracePath, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return 2;
+    }
+    // From here on an interrupt ends the run between two updates.
+    stopSignal = 0;
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    int status = RunHeadlessWorld(options, haveScript ? &script : nullptr, isRecording ? &recording : nullptr,
+                                  haveTrace ? &trace : nullptr, programVersion);
+    if (!trace.Close(error) && status == 0) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         status = 1;
     }
-    if (trace && std::fflush(trace) != 0) {
-        std::fprintf(stderr, "vovazudor: %s: writing the trace failed\n", options.tracePath.c_str());
-        status = 1;
-    }
-    if (trace && trace != stdout) std::fclose(trace);
     return status;
 }

@@ -5,11 +5,11 @@
 // N updating ticks with no clock, no focus test and no sleep. FILE may be an
 // input script or a recording (then N may be "all": every tick it holds).
 
-#include <cstdio>
 #include <string>
 
 class CInputScript;
 class CRecording;
+class CTraceWriter;
 
 struct CHeadlessOptions {
     long ticks = 0;
@@ -25,10 +25,14 @@ struct CHeadlessOptions {
 /// Reads the options after "--simulate"; false with a one-line message on bad input.
 bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& options,
                           std::string& error);
-/// Runs the whole command; returns the exit status (0, or 2 on bad input).
-/// programVersion is checked against a recording's and written into a new one.
+/// Runs the whole command; returns the exit status: 0, 2 on bad input, 1 when the
+/// trace, the state or the recording cannot be written, 130 or 143 when SIGINT or
+/// SIGTERM stopped the run. programVersion is checked against a recording's and
+/// written into a new one.
 int RunHeadless(int argc, const char* const* argv, const char* programVersion);
-/// Runs the simulation itself; the input (a script, a recording or neither) and trace file are open.
-/// False with error set when the state or the recording could not be written.
-bool RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script, const CRecording* recording,
-                      std::FILE* trace, const char* programVersion, std::string& error);
+/// Runs the simulation itself; the input (a script, a recording or neither) and the
+/// trace are already open (any may be null). Stops at the first failed trace write (1)
+/// or after the update during which SIGINT or SIGTERM arrived (128 + the signal);
+/// otherwise returns 0, or 1 when the state or the recording cannot be written.
+int RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script, const CRecording* recording,
+                     CTraceWriter* trace, const char* programVersion);

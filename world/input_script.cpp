@@ -1,147 +1,216 @@
 #include "world/input_script.h"
 
-#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "world/printable_word.h"
+#include "world/script_line_reader.h"
 
 using platform::Key;
 
 namespace {
 
-struct CKeyName {
-    const char* name;
-    Key key;
-};
+// [SECTION] Words of a line
 
-constexpr CKeyName kKeyNames[] = {
-    {"left", Key::Left}, {"right", Key::Right}, {"up", Key::Up}, {"down", Key::Down},
-    {"shift", Key::Shift}, {"z", Key::Z}, {"x", Key::X}, {"a", Key::A},
-    {"c", Key::C}, {"s", Key::S}, {"d", Key::D},
-};
+/// The words of one line, up to a comment.
+using CWords = std::vector<std::string_view>;
 
-std::string Lower(std::string word) {
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return word;
+bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+/// Splits `line` at blanks; a word starting with '#' and the rest of the line are a comment.
+void SplitWords(std::string_view line, CWords& words) {
+    words.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsSeparator(line[i])) ++i;
+        if (i == line.size() || line[i] == '#') return;
+        const size_t start = i;
+        while (i < line.size() && !IsSeparator(line[i])) ++i;
+        words.push_back(line.substr(start, i - start));
+    }
 }
+
+/// `word` as it goes into a message: quoted, escaped and cut.
+std::string Quoted(std::string_view word) { return "'" + PrintableWord(word) + "'"; }
+
+bool SameIgnoringCase(std::string_view word, std::string_view name) {
+    if (word.size() != name.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
+        if (c != name[i]) return false;
+    }
+    return true;
+}
+
+/// A whole word of decimal digits as a tick number (1 or more).
+bool ParseTick(std::string_view word, long& value) {
+    if (word.empty() || word.size() > 19) return false;  // 19 digits fit a long
+    long v = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return false;
+        const long digit = c - '0';
+        if (v > (LONG_MAX - digit) / 10) return false;
+        v = v * 10 + digit;
+    }
+    value = v;
+    return v >= 1;
+}
+
+// [SECTION] Controls
+
+struct CControlName {
+    const char* name;
+    unsigned bit;
+};
 
 unsigned KeyBit(Key key) { return 1u << static_cast<int>(key); }
 
-bool ParseKey(const std::string& word, unsigned& bits) {
-    for (const CKeyName& k : kKeyNames) {
-        if (word == k.name) {
-            bits |= KeyBit(k.key);
+const CControlName kKeyNames[] = {
+    {"left", KeyBit(Key::Left)}, {"right", KeyBit(Key::Right)}, {"up", KeyBit(Key::Up)},
+    {"down", KeyBit(Key::Down)}, {"shift", KeyBit(Key::Shift)}, {"z", KeyBit(Key::Z)},
+    {"x", KeyBit(Key::X)},       {"a", KeyBit(Key::A)},         {"c", KeyBit(Key::C)},
+    {"s", KeyBit(Key::S)},       {"d", KeyBit(Key::D)},
+};
+
+const CControlName kJoystickNames[] = {
+    {"left", CInputScript::kStickLeft},        {"right", CInputScript::kStickRight},
+    {"up", CInputScript::kStickUp},            {"down", CInputScript::kStickDown},
+    {"b1", CInputScript::kFirstButton << 0},   {"b2", CInputScript::kFirstButton << 1},
+    {"b3", CInputScript::kFirstButton << 2},   {"b4", CInputScript::kFirstButton << 3},
+    {"b5", CInputScript::kFirstButton << 4},   {"b6", CInputScript::kFirstButton << 5},
+    {"b7", CInputScript::kFirstButton << 6},   {"b8", CInputScript::kFirstButton << 7},
+};
+
+template <size_t N>
+bool ParseControl(std::string_view word, const CControlName (&names)[N], unsigned& bits) {
+    for (const CControlName& c : names) {
+        if (SameIgnoringCase(word, c.name)) {
+            bits |= c.bit;
             return true;
         }
     }
     return false;
 }
 
-bool ParseJoystick(const std::string& word, unsigned& bits) {
-    if (word == "left") { bits |= CInputScript::kStickLeft; return true; }
-    if (word == "right") { bits |= CInputScript::kStickRight; return true; }
-    if (word == "up") { bits |= CInputScript::kStickUp; return true; }
-    if (word == "down") { bits |= CInputScript::kStickDown; return true; }
-    if (word.size() == 2 && word[0] == 'b' && word[1] >= '1' && word[1] <= '8') {
-        bits |= CInputScript::kFirstButton << (word[1] - '1');
-        return true;
+// [SECTION] Line kinds
+
+/// FROM TO PLAYER CONTROL...: the controls are held during ticks FROM..TO.
+bool ReadHeldControls(const CWords& words, CHeldControls& held, std::string& error) {
+    long from = 0, to = 0;
+    if (!ParseTick(words[0], from)) {
+        error = Quoted(words[0]) + " is not a tick number (1 or more)";
+        return false;
     }
-    return false;
+    const std::string_view toWord = words.size() > 1 ? words[1] : std::string_view();
+    if (!ParseTick(toWord, to)) {
+        error = "expected FROM TO PLAYER CONTROL...; " + Quoted(toWord) + " is not a tick number";
+        return false;
+    }
+    if (from > to) {
+        error = "FROM " + std::string(words[0]) + " is after TO " + std::string(toWord);
+        return false;
+    }
+    const std::string_view playerWord = words.size() > 2 ? words[2] : std::string_view();
+    if (playerWord != "1" && playerWord != "2") {
+        error = "player " + Quoted(playerWord) + " must be 1 or 2";
+        return false;
+    }
+    if (words.size() == 3) {
+        error = "no control named after the player";
+        return false;
+    }
+    CHeldControls::CHeld controls;
+    for (size_t k = 3; k < words.size(); ++k) {
+        const bool known = playerWord == "1" ? ParseControl(words[k], kKeyNames, controls.keys)
+                                             : ParseControl(words[k], kJoystickNames, controls.joystick);
+        if (!known) {
+            error = "unknown control " + Quoted(words[k]) + " for player " + std::string(playerWord);
+            return false;
+        }
+    }
+    held.Add(from, to, controls);
+    return true;
 }
 
-/// A whole word of decimal digits as a tick number (1 or more).
-bool ParseTick(const std::string& word, long& value) {
-    if (word.empty()) return false;
-    for (char c : word) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+/// One kind of script line: which lines it takes, and how it reads one.
+struct CLineKind {
+    /// Whether a line with this first word is of this kind; null takes every line.
+    bool (*Takes)(std::string_view firstWord);
+    /// Adds the line to the script; false with a message (no "file:line: " before it).
+    bool (*Read)(const CWords& words, CHeldControls& held, std::string& error);
+};
+
+// Tried in order; the last takes whatever the others leave, so its messages
+// describe the usual line.
+const CLineKind kLineKinds[] = {
+    {nullptr, ReadHeldControls},  // FROM TO PLAYER CONTROL...
+};
+
+const CLineKind& KindOf(std::string_view firstWord) {
+    for (const CLineKind& kind : kLineKinds) {
+        if (!kind.Takes || kind.Takes(firstWord)) return kind;
     }
-    errno = 0;
-    value = std::strtol(word.c_str(), nullptr, 10);
-    return errno == 0 && value >= 1;
+    return kLineKinds[sizeof kLineKinds / sizeof kLineKinds[0] - 1];
 }
 
 }  // namespace
 
 bool CInputScript::Load(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        error = path + ": cannot open the input script";
+        error = path + ": cannot open the input script: " + std::strerror(errno);
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        error = path + ": cannot read the input script";
-        return false;
-    }
-    return Parse(text.str(), path, error);
+    CScriptLineReader reader(file);
+    const bool ok = Read(reader, path, error);
+    std::fclose(file);
+    return ok;
 }
 
 bool CInputScript::Parse(const std::string& text, const std::string& name, std::string& error) {
-    lines_.clear();
-    std::istringstream in(text);
-    std::string raw;
-    for (int number = 1; std::getline(in, raw); ++number) {
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        std::istringstream words(raw);
-        std::string first;
-        if (!(words >> first) || first[0] == '#') continue;
+    CScriptLineReader reader(text);
+    return Read(reader, name, error);
+}
 
-        const std::string where = name + ":" + std::to_string(number) + ": ";
-        Line line{};
-        std::string toWord, playerWord;
-        if (!ParseTick(first, line.from)) {
-            error = where + "'" + first + "' is not a tick number (1 or more)";
+bool CInputScript::Read(CScriptLineReader& reader, const std::string& name, std::string& error) {
+    held_.Clear();
+    std::string line;
+    CWords words;
+    for (;;) {
+        const CScriptLineReader::Result result = reader.Next(line);
+        const auto where = [&] { return name + ":" + std::to_string(reader.LineNumber()) + ": "; };
+        if (result == CScriptLineReader::Result::End) break;
+        if (result == CScriptLineReader::Result::ReadError) {
+            error = name + ": cannot read the input script: " + std::strerror(reader.ReadErrno());
+            held_.Clear();
             return false;
         }
-        if (!(words >> toWord) || !ParseTick(toWord, line.to)) {
-            error = where + "expected FROM TO PLAYER CONTROL...; '" + toWord + "' is not a tick number";
+        if (result == CScriptLineReader::Result::TooLong) {
+            error = where() + "line longer than " + std::to_string(CScriptLineReader::kMaxLineLength) +
+                    " bytes; a script line is FROM TO PLAYER CONTROL...";
+            held_.Clear();
             return false;
         }
-        if (line.from > line.to) {
-            error = where + "FROM " + first + " is after TO " + toWord;
+        SplitWords(line, words);
+        if (words.empty()) continue;
+        std::string what;
+        if (!KindOf(words[0]).Read(words, held_, what)) {
+            error = where() + what;
+            held_.Clear();
             return false;
         }
-        if (!(words >> playerWord) || (playerWord != "1" && playerWord != "2")) {
-            error = where + "player '" + playerWord + "' must be 1 or 2";
-            return false;
-        }
-        line.player = playerWord == "1" ? 1 : 2;
-        std::string control;
-        int controls = 0;
-        while (words >> control) {
-            const std::string word = Lower(control);
-            const bool known = line.player == 1 ? ParseKey(word, line.keys)
-                                                : ParseJoystick(word, line.joystick);
-            if (!known) {
-                error = where + "unknown control '" + control + "' for player " + playerWord;
-                return false;
-            }
-            ++controls;
-        }
-        if (controls == 0) {
-            error = where + "no control named after the player";
-            return false;
-        }
-        lines_.push_back(line);
     }
+    held_.Index();
     return true;
 }
 
 bool CInputScript::IsKeyHeld(long tick, Key key) const {
-    for (const Line& line : lines_) {
-        if (line.player == 1 && tick >= line.from && tick <= line.to && (line.keys & KeyBit(key))) {
-            return true;
-        }
-    }
-    return false;
+    return (held_.At(tick).keys & KeyBit(key)) != 0;
 }
 
-unsigned CInputScript::JoystickHeld(long tick) const {
-    unsigned bits = 0;
-    for (const Line& line : lines_) {
-        if (line.player == 2 && tick >= line.from && tick <= line.to) bits |= line.joystick;
-    }
-    return bits;
-}
+unsigned CInputScript::JoystickHeld(long tick) const { return held_.At(tick).joystick; }

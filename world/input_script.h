@@ -1,14 +1,19 @@
 #pragma once
 // A text script of held controls for headless runs, one line each:
-//   FROM TO PLAYER CONTROL...
+//   FROM TO PLAYER CONTROL...   # comment
 // held during the updating ticks FROM to TO (from 1, inclusive). Player 1
 // names keyboard keys (left right up down shift z x a c s d), player 2 the
-// joystick (left right up down b1..b8). Blank lines and '#' lines are skipped.
+// joystick (left right up down b1..b8). A word starting with '#' starts a
+// comment; blank lines are skipped.
+// Once read, the script is an index by tick (CHeldControls), so a query costs
+// O(log n) in the number of lines.
 
 #include <string>
-#include <vector>
 
 #include "platform/platform.h"
+#include "world/held_controls.h"
+
+class CScriptLineReader;
 
 class CInputScript {
 public:
@@ -21,7 +26,8 @@ public:
         kFirstButton = 1u << 4,
     };
 
-    /// Reads and checks the script; on failure returns false with a one-line message naming the file and line.
+    /// Reads and checks the script line by line; on failure returns false with a
+    /// one-line message naming the file and, for bad content, the line.
     bool Load(const std::string& path, std::string& error);
     /// Parses script text; `name` is used in error messages.
     bool Parse(const std::string& text, const std::string& name, std::string& error);
@@ -32,12 +38,7 @@ public:
     unsigned JoystickHeld(long tick) const;
 
 private:
-    struct Line {
-        long from;
-        long to;
-        int player;
-        unsigned keys;      ///< player 1: bit per platform::Key
-        unsigned joystick;  ///< player 2: JoystickBit flags
-    };
-    std::vector<Line> lines_;
+    bool Read(CScriptLineReader& reader, const std::string& name, std::string& error);
+
+    CHeldControls held_;
 };

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "world/printable_word.h"
+
 using platform::Key;
 
 namespace {
@@ -32,6 +34,8 @@ constexpr std::uint32_t kStickLow = 0;
 constexpr std::uint32_t kStickCentre = 32767;
 constexpr std::uint32_t kStickHigh = 65534;
 constexpr std::uint32_t kStickMax = 65535;
+/// As for input scripts: no line of a recording comes near this.
+constexpr std::size_t kLongestLine = 4096;
 
 struct CEditName {
     CWorldEdit::Kind kind;
@@ -154,6 +158,11 @@ bool CRecording::Parse(const std::string& text, const std::string& name, const c
     int number = 0;
     for (const std::string& line : lines) {
         ++number;
+        if (line.size() > kLongestLine) {
+            error = name + ":" + std::to_string(number) + ": line longer than " + std::to_string(kLongestLine) +
+                    " bytes; is this a recording?";
+            return false;
+        }
         const std::vector<std::string> words = Words(line);
         if (words.empty()) continue;
         const std::string where = name + ":" + std::to_string(number) + ": ";
@@ -181,7 +190,7 @@ bool CRecording::Parse(const std::string& text, const std::string& name, const c
     BuildTicks(ranges_);
     ranges_.clear();
     if (programVersion && version_ != programVersion) {
-        warning = name + ": recorded by " + version_ + ", this is " + programVersion +
+        warning = name + ": recorded by " + PrintableWord(version_) + ", this is " + programVersion +
                   "; the replay may differ";
     }
     return true;
@@ -191,7 +200,7 @@ bool CRecording::ParseLine(const std::vector<std::string>& words, const std::str
                            std::string& error) {
     long tick = 0;
     if (!ParseTick(words[0], tick)) {
-        error = where + "'" + words[0] + "' is not a tick number (1 or more)";
+        error = where + "'" + PrintableWord(words[0]) + "' is not a tick number (1 or more)";
         return false;
     }
     if (words.size() < 2) {
@@ -212,7 +221,7 @@ bool CRecording::ParseLine(const std::vector<std::string>& words, const std::str
         return true;
     }
     if (tick != next) {
-        error = where + "tick " + words[0] + " out of order: tick " + std::to_string(lastTick_) +
+        error = where + "tick " + PrintableWord(words[0]) + " out of order: tick " + std::to_string(lastTick_) +
                 " has run, so this line must be for tick " + std::to_string(next);
         return false;
     }
@@ -237,15 +246,15 @@ bool CRecording::ParseRange(const std::vector<std::string>& words, const std::st
     CRange r{};
     for (std::uint32_t& a : r.axes) a = kStickCentre;
     if (!ParseTick(words[0], r.from) || !ParseTick(words[1], r.to)) {
-        error = where + "'" + words[1] + "' is not a tick number (1 or more)";
+        error = where + "'" + PrintableWord(words[1]) + "' is not a tick number (1 or more)";
         return false;
     }
     if (r.from > r.to) {
-        error = where + "FROM " + words[0] + " is after TO " + words[1];
+        error = where + "FROM " + PrintableWord(words[0]) + " is after TO " + PrintableWord(words[1]);
         return false;
     }
     if (words.size() < 3 || (words[2] != "1" && words[2] != "2")) {
-        error = where + "player '" + (words.size() < 3 ? "" : words[2]) + "' must be 1 or 2";
+        error = where + "player '" + (words.size() < 3 ? std::string() : PrintableWord(words[2])) + "' must be 1 or 2";
         return false;
     }
     r.player = words[2] == "1" ? 1 : 2;
@@ -273,7 +282,7 @@ bool CRecording::ParseRange(const std::vector<std::string>& words, const std::st
                 long value = 0;
                 if (word.compare(0, eq, kAxisNames[a]) != 0) continue;
                 if (!ParseWhole(word.substr(eq + 1), kStickMax, value)) {
-                    error = where + "stick position '" + words[i] + "' must be 0 to 65535";
+                    error = where + "stick position '" + PrintableWord(words[i]) + "' must be 0 to 65535";
                     return false;
                 }
                 r.axes[a] = static_cast<std::uint32_t>(value);
@@ -282,7 +291,7 @@ bool CRecording::ParseRange(const std::vector<std::string>& words, const std::st
             }
         }
         if (!known) {
-            error = where + "unknown control '" + words[i] + "' for player " + words[2];
+            error = where + "unknown control '" + PrintableWord(words[i]) + "' for player " + PrintableWord(words[2]);
             return false;
         }
     }
@@ -299,7 +308,7 @@ bool CRecording::ParseEdit(long tick, const std::vector<std::string>& words, con
         if (kind == e.name) found = &e;
     }
     if (!found) {
-        error = where + "unknown line kind '" + kind + "'";
+        error = where + "unknown line kind '" + PrintableWord(kind) + "'";
         return false;
     }
     CWorldEdit e;
@@ -323,21 +332,21 @@ bool CRecording::ParseEdit(long tick, const std::vector<std::string>& words, con
     long value = 0;
     if (hasFigure) {
         if (!ParseWhole(words[i++], 1, value)) {
-            error = where + "figure '" + words[i - 1] + "' must be 0 or 1";
+            error = where + "figure '" + PrintableWord(words[i - 1]) + "' must be 0 or 1";
             return false;
         }
         e.figure = static_cast<int>(value);
     }
     if (hasPoint) {
         if (!ParseWhole(words[i++], 34, value)) {
-            error = where + "point '" + words[i - 1] + "' must be 0 to 34";
+            error = where + "point '" + PrintableWord(words[i - 1]) + "' must be 0 to 34";
             return false;
         }
         e.point = static_cast<int>(value);
     }
     if (hasSwitch) {
         if (words[i] != "0" && words[i] != "1") {
-            error = where + "'" + words[i] + "' must be 0 or 1";
+            error = where + "'" + PrintableWord(words[i]) + "' must be 0 or 1";
             return false;
         }
         e.on = words[i++] == "1";
@@ -346,7 +355,7 @@ bool CRecording::ParseEdit(long tick, const std::vector<std::string>& words, con
         float c[3];
         for (float& v : c) {
             if (!ParseFloat(words[i++], v)) {
-                error = where + "'" + words[i - 1] + "' is not a finite number";
+                error = where + "'" + PrintableWord(words[i - 1]) + "' is not a finite number";
                 return false;
             }
         }
