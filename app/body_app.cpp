@@ -192,12 +192,17 @@ bool CBodyApp::OnIdle(long count) {
         return true;
     }
     activeView->Tick([this] { if (replayer_) replayer_->BeforeUpdating(*view_); },
-                     [this] {
-                         if (replayer_) replayer_->AfterUpdate(*view_);
-                         return !recorder_ || recorder_->AfterUpdate();
-                     });
+                     [this] { return AfterUpdate(); });
     ReportRecorderFailure();
     DumpAtReplayEnd();
+    return true;
+}
+
+bool CBodyApp::AfterUpdate() {
+    // The recorder counts the tick first, so the edits a replay makes after its last one
+    // are recorded after that tick too.
+    if (recorder_) recorder_->AfterUpdate();
+    if (replayer_) replayer_->AfterUpdate(*view_);
     return true;
 }
 
@@ -216,10 +221,7 @@ bool CBodyApp::SkipToShownTick() {
     const long long start = NowMicros();
     while (Replaying() && replayer_->NextTick() < replay_->FromTick() && NowMicros() - start < kSkipSliceMicros) {
         replayer_->BeforeUpdating(*view_);
-        view_->RunUpdatingTick([this] {
-            replayer_->AfterUpdate(*view_);
-            return recorder_->AfterUpdate();
-        });
+        view_->RunUpdatingTick([this] { return AfterUpdate(); });
     }
     return true;
 }
@@ -228,10 +230,7 @@ void CBodyApp::TimedemoFrame() {
     const long long start = NowMicros();
     if (demoFrames_ == 0) demoStart_ = start;
     replayer_->BeforeUpdating(*view_);
-    view_->RunUpdatingTick([this] {
-        replayer_->AfterUpdate(*view_);
-        return recorder_->AfterUpdate();
-    });
+    view_->RunUpdatingTick([this] { return AfterUpdate(); });
     view_->RenderFrame();
     demoWorst_ = std::max(demoWorst_, NowMicros() - start);
     ++demoFrames_;

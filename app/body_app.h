@@ -59,6 +59,8 @@ private:
     void PostRepaintOnce();
     void ServiceDebugRequests();
     void ExitInstance();
+    /// The hook after every update: the recorder, then the replay.
+    bool AfterUpdate();
     /// A recording is being played into the world.
     bool Replaying() const;
     /// Runs the ticks before the recording's first shown tick at once, a slice per call.

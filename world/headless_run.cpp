@@ -165,9 +165,10 @@ int RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script
     int status = 0;
     const auto afterUpdate = [&] {
         ++update;
-        if (replayer) replayer->AfterUpdate(world);
-        if (recorder) recorder->AfterUpdate();
         status = AfterUpdate(trace, update, world);
+        // The recorder counts the tick before a replay applies its closing edits.
+        if (recorder) recorder->AfterUpdate();
+        if (replayer) replayer->AfterUpdate(world);
         return status == 0;
     };
     const long ticks = options.allTicks && recording ? recording->LastTick() : options.ticks;
