@@ -235,6 +235,26 @@ TEST_F(RecordReplayWindow, ASessionReplaysBitForBitHeadlessInTheWindowAndAsATime
     EXPECT_EQ(FirstDifference(live_, demo), "");
 }
 
+TEST_F(RecordReplayWindow, ATimedDemoOfAThousandUpdatesPrintsItsLine) {
+    // 520 ticks with fast-forward: 1040 updates, recorded headless from a script.
+    {
+        std::ofstream(dir_ + "/script.txt") << "1 200 1 left\n150 400 2 right b3\n300 360 1 x\n400 520 1 up a\n";
+    }
+    const testing_support::RunResult recorded = testing_support::RunProgram(
+        "--simulate 520 --input '" + dir_ + "/script.txt' --record '" + recording_ + "'", dir_ + "/run");
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    int status = -1;
+    const std::string out = RunOnDisplay(
+        server_.display(), "'" + program_->Dir() + "/vovazudor' --replay '" + recording_ + "' --timedemo", &status);
+    EXPECT_EQ(status, 0);
+    std::smatch line;
+    ASSERT_TRUE(std::regex_match(out, line, std::regex("timedemo: ([0-9]+) frames, ([0-9.]+) seconds, mean ([0-9.]+) "
+                                                       "ms, worst ([0-9.]+) ms\n")))
+        << out;
+    EXPECT_EQ(line[1].str(), "520") << "one frame per tick, every one drawn";
+    EXPECT_LE(std::stod(line[3].str()), std::stod(line[4].str())) << "the mean is not above the worst";
+}
+
 TEST_F(RecordReplayWindow, TheMenuRecordsFromTheRunningProgramBesideTheSettings) {
     ASSERT_TRUE(program_->Start({}));
     window_ = program_->WindowId();
