@@ -178,7 +178,7 @@ int CBodyApp::Run() {
         std::fflush(stdout);
     }
     if (!options_.dumpStatePath.empty()) {
-        WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_, recorder_->TicksRun(), shell_->IsModalOpen());
+        WriteDump();
     }
     return exitStatus_;
 }
@@ -198,6 +198,12 @@ bool CBodyApp::OnIdle(long count) {
     return true;
 }
 
+void CBodyApp::WriteDump() {
+    const CDumpContext context{frame_->MenuBarHeight(), ++dumpSequence_, recorder_->TicksRun(), shell_->IsModalOpen(),
+                               Replaying()};
+    WriteStateDump(options_.dumpStatePath, *view_, context);
+}
+
 bool CBodyApp::AfterUpdate() {
     // The recorder counts the tick first, so the edits a replay makes after its last one
     // are recorded after that tick too.
@@ -210,7 +216,7 @@ void CBodyApp::DumpAtReplayEnd() {
     if (!replayer_ || replayer_->Playing() || replayEndDumped_) return;
     replayEndDumped_ = true;
     if (!options_.dumpStatePath.empty()) {
-        WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_, recorder_->TicksRun(), shell_->IsModalOpen());
+        WriteDump();
     }
 }
 
@@ -346,7 +352,7 @@ void CBodyApp::PostRepaintOnce() {
 void CBodyApp::ServiceDebugRequests() {
     if (dumpRequested && !options_.dumpStatePath.empty()) {
         dumpRequested = 0;
-        WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_, recorder_->TicksRun(), shell_->IsModalOpen());
+        WriteDump();
     }
     if (quitRequested) platform_->RequestQuit();
 }

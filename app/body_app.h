@@ -58,6 +58,8 @@ private:
     void QueueRepaint(int settleFrames);
     void PostRepaintOnce();
     void ServiceDebugRequests();
+    /// The --dump-state file, now.
+    void WriteDump();
     void ExitInstance();
     /// The hook after every update: the recorder, then the replay.
     bool AfterUpdate();

@@ -32,14 +32,15 @@ void WriteFigure(std::FILE* f, const CBodyView& view, const CBody& body) {
 
 }  // namespace
 
-bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop, long sequence, long ticks,
-                    bool modal) {
+bool WriteStateDump(const std::string& path, const CBodyView& view, const CDumpContext& context) {
+    const int viewTop = context.viewTop;
     const std::string temporary = path + ".tmp";
     std::FILE* f = std::fopen(temporary.c_str(), "w");
     if (!f) return false;
-    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %lld, \"modal\": %d, ", sequence,
-                 static_cast<long long>(view.frameCount), modal ? 1 : 0);
-    WriteWorldFields(f, view, ticks);
+    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %lld, \"modal\": %d, \"replaying\": %d, ",
+                 context.sequence, static_cast<long long>(view.frameCount), context.modal ? 1 : 0,
+                 context.replaying ? 1 : 0);
+    WriteWorldFields(f, view, context.ticks);
     std::fputc('\n', f);
     std::fprintf(f, " \"pickHit\": %d, \"viewTop\": %d, \"viewWidth\": %d, \"viewHeight\": %d, \"glContexts\": %d,\n",
                  view.pickHit ? 1 : 0, viewTop, view.viewWidth, view.viewHeight, GlContextsCreated());

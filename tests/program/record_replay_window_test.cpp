@@ -255,6 +255,38 @@ TEST_F(RecordReplayWindow, ATimedDemoOfAThousandUpdatesPrintsItsLine) {
     EXPECT_LE(std::stod(line[3].str()), std::stod(line[4].str())) << "the mean is not above the worst";
 }
 
+TEST_F(RecordReplayWindow, EscapeEndsAReplayAndTheKeyboardSteersAgain) {
+    // Forty seconds of two figures standing still.
+    const testing_support::RunResult recorded =
+        testing_support::RunProgram("--simulate 2000 --record '" + recording_ + "'", dir_ + "/run");
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    ASSERT_TRUE(program_->Start({"--replay", recording_}));
+    window_ = program_->WindowId();
+    ASSERT_FALSE(window_.empty());
+    WaitTicks(20);
+    X("keydown Left");
+    WaitTicks(20);
+    X("keyup Left");
+    const WorldState playing = Now();
+    ASSERT_EQ(playing.replaying, 1);
+    X("key Escape");
+    for (int i = 0; i < 200 && Now().replaying; ++i) Pause(50);
+    const WorldState live = Now();
+    ASSERT_EQ(live.replaying, 0) << "Escape did not end the replay";
+    EXPECT_LT(live.ticks, 2000);
+    const float still = std::hypot(live.points[0][0].pos.x - playing.points[0][0].pos.x,
+                                   live.points[0][0].pos.y - playing.points[0][0].pos.y);
+    EXPECT_LT(still, 1.0f) << "the held Left key did not steer the replay";
+    X("keydown Left");
+    WaitTicks(40);
+    X("keyup Left");
+    const WorldState walked = Now();
+    EXPECT_GT(std::hypot(walked.points[0][0].pos.x - live.points[0][0].pos.x,
+                         walked.points[0][0].pos.y - live.points[0][0].pos.y),
+              2.0f)
+        << "after the replay the keyboard steers figure 0";
+}
+
 TEST_F(RecordReplayWindow, TheMenuRecordsFromTheRunningProgramBesideTheSettings) {
     ASSERT_TRUE(program_->Start({}));
     window_ = program_->WindowId();

@@ -19,7 +19,8 @@ struct WorldPoint {
 
 struct WorldState {
     long ticks = -1;
-    int modal = 0;  ///< window only: a menu or dialog is open
+    int modal = 0;      ///< window only: a menu or dialog is open
+    int replaying = 0;  ///< window only: a recording is playing
     int gravity = -1, fastForward = -1, selectedFigure = -1, dragActive = -1;
     float camera[5] = {};
     CVector cameraTarget;
@@ -38,6 +39,7 @@ inline bool ParseWorldState(const std::string& text, WorldState& out) {
     if (root["ticks"].type != JsonValue::Number) return false;
     out.ticks = static_cast<long>(root["ticks"].Num());
     out.modal = root["modal"].Int();
+    out.replaying = root["replaying"].Int();
     out.gravity = root["gravity"].Int();
     out.fastForward = root["fastForward"].Int();
     out.selectedFigure = root["selectedFigure"].Int();
