@@ -380,6 +380,12 @@ int RunWindowProgram(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) return 2;  // bad command line, as for --simulate
     std::signal(SIGTERM, OnQuitSignal);
     std::signal(SIGINT, OnQuitSignal);
+    // A recording never overwrites a file; say so before any window opens.
+    if (!options.recordPath.empty() && access(options.recordPath.c_str(), F_OK) == 0) {
+        std::fprintf(stderr, "vovazudor: %s: the file exists; --record writes a new file, give another name\n",
+                     options.recordPath.c_str());
+        return 2;
+    }
     std::unique_ptr<CRecording> replay;
     if (!options.replayPath.empty()) {
         // A recording that cannot be read is reported before any window opens.

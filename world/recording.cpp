@@ -68,13 +68,18 @@ bool ParseWhole(const std::string& word, long max, long& value) {
 
 bool ParseTick(const std::string& word, long& tick) { return ParseWhole(word, 1000000000L, tick) && tick >= 1; }
 
-/// A finite float written with %.9g or %a; reads back to the bits it was written from.
+/// Far beyond any place the mouse can reach (the room spans +-50, the view 400), and far
+/// enough from the float range that no distance or square computed from it overflows.
+constexpr float kLargestCoordinate = 1e6f;
+
+/// A float written with %.9g or %a, within kLargestCoordinate; reads back to the bits it was written from.
 bool ParseFloat(const std::string& word, float& value) {
     if (word.empty()) return false;
     char* end = nullptr;
     errno = 0;
     value = std::strtof(word.c_str(), &end);
-    return end == word.c_str() + word.size() && errno == 0 && std::isfinite(value);
+    return end == word.c_str() + word.size() && errno == 0 && std::isfinite(value) &&
+           std::fabs(value) <= kLargestCoordinate;
 }
 
 /// The lines of text and whether the last one is complete (ends in a newline).
@@ -355,7 +360,7 @@ bool CRecording::ParseEdit(long tick, const std::vector<std::string>& words, con
         float c[3];
         for (float& v : c) {
             if (!ParseFloat(words[i++], v)) {
-                error = where + "'" + PrintableWord(words[i - 1]) + "' is not a finite number";
+                error = where + "'" + PrintableWord(words[i - 1]) + "' is not a coordinate (a number within +-1000000)";
                 return false;
             }
         }

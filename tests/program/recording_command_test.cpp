@@ -92,6 +92,20 @@ TEST_F(RecordingCommand, ARecordingNeverOverwritesAFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("taken.rec"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(path), "keep me\n");
+
+    // The window refuses it before it opens: no display is even looked for.
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + VOVAZUDOR_EXE + "' --record '" +
+                                path + "' 2>&1";
+    std::string output;
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, p)) output += buffer;
+    const int status = pclose(p);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << output;
+    EXPECT_NE(output.find("taken.rec"), std::string::npos) << output;
+    EXPECT_EQ(output.find("DISPLAY"), std::string::npos) << output;
+    EXPECT_EQ(ReadFile(path), "keep me\n");
 }
 
 struct UnreadableCase {
