@@ -14,24 +14,25 @@ struct CEdge {
     int delta;
 };
 
-/// How many ranges hold each bit of a mask.
+/// How many ranges hold each bit of a mask, and the mask of the bits held by any.
 class CBitCounts {
 public:
     void Apply(unsigned bits, int delta) {
         for (int b = 0; bits != 0; ++b, bits >>= 1) {
-            if (bits & 1u) count_[b] += delta;
+            if (!(bits & 1u)) continue;
+            count_[b] += delta;
+            if (count_[b] > 0) {
+                held_ |= 1u << b;
+            } else {
+                held_ &= ~(1u << b);
+            }
         }
     }
-    unsigned Held() const {
-        unsigned bits = 0;
-        for (int b = 0; b < 32; ++b) {
-            if (count_[b] > 0) bits |= 1u << b;
-        }
-        return bits;
-    }
+    unsigned Held() const { return held_; }
 
 private:
     long count_[32] = {};
+    unsigned held_ = 0;
 };
 
 }  // namespace

@@ -190,12 +190,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadScriptFile, ::testing::ValuesIn(kBadScripts),
                              return name;
                          });
 
-// Memory limits cannot be set under AddressSanitizer, which reserves terabytes.
+// Address-space limits cannot be set under AddressSanitizer, which reserves terabytes.
 TEST_F(ScriptFile, AHugeOneLineFileIsRejectedWithoutReadingIt) {
-    if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not work under ASan";
     const std::string huge = dir + "/huge.txt";
     ASSERT_EQ(truncate(Write("huge.txt", "").c_str(), 1L << 30), 0) << "a sparse 1 GB file";
-    const RunResult r = Shell("ulimit -v 262144; $EXE --simulate 5 --input " + Quote(huge));
+    const std::string limit = kAddressSanitizer ? "" : "ulimit -v 262144; ";
+    const RunResult r = Shell(limit + "$EXE --simulate 5 --input " + Quote(huge));
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find(":1: line longer than 4096 bytes"), std::string::npos) << r.err;
     ExpectOnePrintableLine(r.err);
