@@ -131,20 +131,36 @@ protected:
         WaitTicks(10);
         X("keyup a");
 
+        // The figures sway and the camera follows: a press may miss, so each is tried again.
+        bool dragged = false;
+        for (int attempt = 0; attempt < 6 && !dragged; ++attempt) {
+            const StateDump d = Picture();
+            const int x = d.WindowX(1, 2), y = d.WindowY(1, 2);  // figure 1's head, dragged
+            MoveTo(x, y);
+            X("mousedown 1");
+            WaitTicks(1);
+            dragged = Now().points[1][2].selected;
+            if (dragged) DragTo(x, y, x + 50, y - 30);
+            X("mouseup 1");
+            WaitTicks(2);
+        }
+        ASSERT_TRUE(dragged) << "figure 1's head was never picked";
+
+        bool locked = false;
+        for (int attempt = 0; attempt < 6 && !locked; ++attempt) {
+            const StateDump d = Picture();
+            MoveTo(d.WindowX(0, 0), d.WindowY(0, 0));  // figure 0's pelvis, locked
+            X("keydown ctrl");
+            X("mousedown 1");
+            WaitTicks(1);
+            X("mouseup 1");
+            X("keyup ctrl");
+            WaitTicks(2);
+            locked = Now().points[0][0].locked;
+        }
+        ASSERT_TRUE(locked) << "figure 0's pelvis was never locked";
+
         StateDump d = Picture();
-        int x = d.WindowX(1, 2), y = d.WindowY(1, 2);  // figure 1's head, dragged
-        MoveTo(x, y);
-        X("mousedown 1");
-        DragTo(x, y, x + 50, y - 30);
-        X("mouseup 1");
-        WaitTicks(5);
-
-        d = Picture();
-        MoveTo(d.WindowX(0, 0), d.WindowY(0, 0));  // figure 0's pelvis, locked
-        X("keydown ctrl click 1 keyup ctrl");
-        WaitTicks(5);
-
-        d = Picture();
         const int splitY = (d.WindowY(0, 2) + d.WindowY(0, 0)) / 2;  // a rectangle over figure 0's top half
         MoveTo(2, d.viewTop + 3);
         X("mousedown 1");
@@ -153,7 +169,7 @@ protected:
         WaitTicks(5);
 
         d = Picture();
-        x = d.WindowX(1, 0), y = d.WindowY(1, 0);  // figure 1, moved whole with Shift
+        const int x = d.WindowX(1, 0), y = d.WindowY(1, 0);  // figure 1, moved whole with Shift
         MoveTo(x, y);
         X("mousedown 1 keydown shift");
         DragTo(x, y, x - 80, y);
@@ -214,8 +230,10 @@ TEST_F(RecordReplayWindow, ASessionReplaysBitForBitHeadlessInTheWindowAndAsATime
     X("keyup Right");
     ASSERT_EQ(inWindow.ticks, live_.ticks) << "the replay did not end within a minute";
     EXPECT_EQ(FirstDifference(live_, inWindow), "");
-    const WorldState goingOn = Now();
+    WorldState goingOn = Now();
+    for (int i = 0; i < 200 && goingOn.ticks <= live_.ticks; ++i, Pause(50)) goingOn = Now();
     EXPECT_GT(goingOn.ticks, live_.ticks) << "after the replay the world goes on live";
+    EXPECT_EQ(goingOn.replaying, 0);
     ASSERT_EQ(program_->Stop(), 0) << program_->Stderr();
 
     // As a timed demo: ungated, every frame drawn, one line at the end.
@@ -269,8 +287,10 @@ TEST_F(RecordReplayWindow, EscapeEndsAReplayAndTheKeyboardSteersAgain) {
     X("keyup Left");
     const WorldState playing = Now();
     ASSERT_EQ(playing.replaying, 1);
-    X("key Escape");
+    // Held until the program says the replay ended: a frame must see the key down.
+    X("keydown Escape");
     for (int i = 0; i < 200 && Now().replaying; ++i) Pause(50);
+    X("keyup Escape");
     const WorldState live = Now();
     ASSERT_EQ(live.replaying, 0) << "Escape did not end the replay";
     EXPECT_LT(live.ticks, 2000);
