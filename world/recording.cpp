@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "world/printable_word.h"
@@ -36,6 +36,8 @@ constexpr std::uint32_t kStickHigh = 65534;
 constexpr std::uint32_t kStickMax = 65535;
 /// As for input scripts: no line of a recording comes near this.
 constexpr std::size_t kLongestLine = 4096;
+/// Some fifty hours of play; a bigger file is not one of ours.
+constexpr std::size_t kLargestRecording = std::size_t{256} << 20;
 
 struct CEditName {
     CWorldEdit::Kind kind;
@@ -141,18 +143,39 @@ bool CRecording::LooksLikeRecording(const std::string& text) {
 
 bool CRecording::Load(const std::string& path, const char* programVersion, std::string& error,
                       std::string& warning) {
-    std::ifstream file(path, std::ios::binary);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        error = path + ": cannot open the recording";
+        error = path + ": cannot open the recording: " + std::strerror(errno);
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        error = path + ": cannot read the recording";
+    // Read in blocks, and stop at a line past the bound: /dev/zero is no recording either.
+    std::string text;
+    char block[64 * 1024];
+    std::size_t sinceNewline = 0;
+    bool tooLong = false;
+    std::size_t n = 0;
+    while (!tooLong && (n = std::fread(block, 1, sizeof block, file)) > 0) {
+        for (std::size_t i = 0; i < n && !tooLong; ++i) {
+            sinceNewline = block[i] == '\n' ? 0 : sinceNewline + 1;
+            tooLong = sinceNewline > kLongestLine;
+        }
+        text.append(block, n);
+        if (text.size() > kLargestRecording) {
+            error = path + ": larger than " + std::to_string(kLargestRecording >> 20) + " MB; is this a recording?";
+            std::fclose(file);
+            return false;
+        }
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int readErrno = errno;
+    std::fclose(file);
+    if (failed) {
+        error = path + ": cannot read the recording: " + std::strerror(readErrno);
         return false;
     }
-    return Parse(text.str(), path, programVersion, error, warning);
+    // A line past the bound is reported as such, complete or not.
+    if (tooLong) text += '\n';
+    return Parse(text, path, programVersion, error, warning);
 }
 
 bool CRecording::Parse(const std::string& text, const std::string& name, const char* programVersion,

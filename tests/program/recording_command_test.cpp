@@ -21,6 +21,18 @@ using testing_support::RunResult;
 
 namespace {
 
+/// Runs the program with no display at all; its exit status, both streams into output.
+int RunWithoutDisplay(const std::string& arguments, std::string& output) {
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + VOVAZUDOR_EXE + "' " + arguments + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return -1;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, p)) output += buffer;
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class RecordingCommand : public ::testing::Test {
 protected:
     std::string dir;
@@ -94,18 +106,18 @@ TEST_F(RecordingCommand, ARecordingNeverOverwritesAFile) {
     EXPECT_EQ(ReadFile(path), "keep me\n");
 
     // The window refuses it before it opens: no display is even looked for.
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + VOVAZUDOR_EXE + "' --record '" +
-                                path + "' 2>&1";
     std::string output;
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, p)) output += buffer;
-    const int status = pclose(p);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << output;
+    EXPECT_EQ(RunWithoutDisplay("--record '" + path + "'", output), 2) << output;
     EXPECT_NE(output.find("taken.rec"), std::string::npos) << output;
     EXPECT_EQ(output.find("DISPLAY"), std::string::npos) << output;
     EXPECT_EQ(ReadFile(path), "keep me\n");
+}
+
+TEST_F(RecordingCommand, AnEndlessFileIsNoRecording) {
+    std::string output;
+    EXPECT_EQ(RunWithoutDisplay("--replay /dev/zero", output), 2) << output;
+    EXPECT_NE(output.find("/dev/zero"), std::string::npos) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
 struct UnreadableCase {
@@ -130,15 +142,8 @@ TEST_F(RecordingCommand, AnUnreadableRecordingIsOneLineAndStatusTwoBeforeAnyWind
 
         // No display at all: the recording is read and refused before a window is tried.
         for (const char* extra : {"", " --timedemo"}) {
-            const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + VOVAZUDOR_EXE +
-                                        "' --replay '" + path + "'" + extra + " 2>&1";
             std::string output;
-            FILE* p = popen(command.c_str(), "r");
-            ASSERT_NE(p, nullptr);
-            char buffer[512];
-            while (fgets(buffer, sizeof buffer, p)) output += buffer;
-            const int status = pclose(p);
-            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << output;
+            EXPECT_EQ(RunWithoutDisplay("--replay '" + path + "'" + extra, output), 2) << output;
             EXPECT_NE(output.find(c.mentions), std::string::npos) << output;
             EXPECT_EQ(output.find("DISPLAY"), std::string::npos) << output;
             EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
