@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/trace_reader.h"
 #include "support/window_program.h"
@@ -305,6 +306,39 @@ TEST_F(RecordReplayWindow, EscapeEndsAReplayAndTheKeyboardSteersAgain) {
                          walked.points[0][0].pos.y - live.points[0][0].pos.y),
               2.0f)
         << "after the replay the keyboard steers figure 0";
+}
+
+/// Bright red pixels in the view's top right corner, where the recording mark goes.
+int RedCornerPixels(const testing_support::Image& image, int viewTop) {
+    int red = 0;
+    for (int y = viewTop; y < viewTop + 40 && y < image.height; ++y) {
+        for (int x = image.width - 120; x < image.width; ++x) {
+            const unsigned char* p = image.At(x, y);
+            if (p[0] > 180 && p[1] < 80 && p[2] < 80) ++red;
+        }
+    }
+    return red;
+}
+
+TEST_F(RecordReplayWindow, TheCornerShowsAMarkWhileRecording) {
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "recording" : "not recording");
+        program_ = std::make_unique<WindowProgram>(server_.display());
+        const std::string png = program_->Dir() + "/shot.png";
+        std::vector<std::string> args = {"--screenshot", png, "--frames", "30"};
+        if (recording) args.insert(args.end(), {"--record", dir_ + "/marked.rec"});
+        ASSERT_TRUE(program_->Start(args));
+        ASSERT_EQ(program_->Wait(120), 0) << program_->Stderr();
+        testing_support::Image image;
+        ASSERT_TRUE(image.Load(png));
+        StateDump d;
+        ASSERT_TRUE(testing_support::ReadStateDump(program_->DumpPath(), d));
+        if (recording) {
+            EXPECT_GT(RedCornerPixels(image, d.viewTop), 10) << "no red dot in the corner";
+        } else {
+            EXPECT_EQ(RedCornerPixels(image, d.viewTop), 0);
+        }
+    }
 }
 
 TEST_F(RecordReplayWindow, TheMenuRecordsFromTheRunningProgramBesideTheSettings) {
