@@ -40,7 +40,7 @@ inline bool ParseWorldState(const std::string& text, WorldState& out) {
     out.ticks = static_cast<long>(root["ticks"].Num());
     out.modal = root["modal"].Int();
     out.replaying = root["replaying"].Int();
-    out.gravity = root["gravity"].Int();
+    out.gravity = root["useGravity"].Int();
     out.fastForward = root["fastForward"].Int();
     out.selectedFigure = root["selectedFigure"].Int();
     out.dragActive = root["dragActive"].Int();
