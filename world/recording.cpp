@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "world/input_script.h"
 #include "world/printable_word.h"
 
 using platform::Key;
@@ -27,7 +28,6 @@ constexpr CKeyName kKeyNames[] = {
 };
 
 constexpr const char* kAxisNames[6] = {"x", "y", "z", "r", "u", "v"};
-constexpr const char* kDirectionNames[4] = {"left", "right", "up", "down"};
 
 // A range of 0..65535 halves to 32767, so these convert to exactly -1, 0 and +1.
 constexpr std::uint32_t kStickLow = 0;
@@ -181,6 +181,7 @@ bool CRecording::Load(const std::string& path, const char* programVersion, std::
 bool CRecording::Parse(const std::string& text, const std::string& name, const char* programVersion,
                        std::string& error, std::string& warning) {
     *this = CRecording();
+    held_.Clear();
     editStart_ = {0, 0};
     const std::vector<std::string> lines = SplitLines(text);
     int number = 0;
@@ -215,8 +216,8 @@ bool CRecording::Parse(const std::string& text, const std::string& name, const c
     // Edits of a tick that never ran were cut off with the session, unless it ended there.
     if (!ended_) edits_.resize(editStart_[static_cast<std::size_t>(lastTick_) + 1]);
     editStart_.push_back(edits_.size());
-    BuildTicks(ranges_);
-    ranges_.clear();
+    held_.Index();
+    BuildPositions();
     if (programVersion && version_ != programVersion) {
         warning = name + ": recorded by " + PrintableWord(version_) + ", this is " + programVersion +
                   "; the replay may differ";
@@ -271,13 +272,12 @@ bool CRecording::ParseLine(const std::vector<std::string>& words, const std::str
 
 bool CRecording::ParseRange(const std::vector<std::string>& words, const std::string& where,
                             std::string& error) {
-    CRange r{};
-    for (std::uint32_t& a : r.axes) a = kStickCentre;
-    if (!ParseTick(words[0], r.from) || !ParseTick(words[1], r.to)) {
+    long from = 0, to = 0;
+    if (!ParseTick(words[0], from) || !ParseTick(words[1], to)) {
         error = where + "'" + PrintableWord(words[1]) + "' is not a tick number (1 or more)";
         return false;
     }
-    if (r.from > r.to) {
+    if (from > to) {
         error = where + "FROM " + PrintableWord(words[0]) + " is after TO " + PrintableWord(words[1]);
         return false;
     }
@@ -285,45 +285,36 @@ bool CRecording::ParseRange(const std::vector<std::string>& words, const std::st
         error = where + "player '" + (words.size() < 3 ? std::string() : PrintableWord(words[2])) + "' must be 1 or 2";
         return false;
     }
-    r.player = words[2] == "1" ? 1 : 2;
+    const int player = words[2] == "1" ? 1 : 2;
     if (words.size() < 4) {
         error = where + "no control named after the player";
         return false;
     }
+    CHeldControls::CHeld held;
+    CPositions named{from, to, 0, {}};
     for (std::size_t i = 3; i < words.size(); ++i) {
+        // The script's words, and for player 2 exact positions: AXIS=0..65535.
+        if (CInputScript::ParseControlWord(player, words[i], held)) continue;
         const std::string word = Lower(words[i]);
-        bool known = false;
-        if (r.player == 1) {
-            for (const CKeyName& k : kKeyNames) {
-                if (word == k.name) r.keys |= KeyBit(k.key), known = true;
-            }
-        } else {
-            for (int d = 0; d < 4; ++d) {
-                if (word == kDirectionNames[d]) r.directions |= 1u << d, known = true;
-            }
-            if (word.size() == 2 && word[0] == 'b' && word[1] >= '1' && word[1] <= '8') {
-                r.buttons |= 1u << (word[1] - '1');
-                known = true;
-            }
-            const std::size_t eq = word.find('=');
-            for (int a = 0; a < 6 && eq != std::string::npos; ++a) {
-                long value = 0;
-                if (word.compare(0, eq, kAxisNames[a]) != 0) continue;
-                if (!ParseWhole(word.substr(eq + 1), kStickMax, value)) {
-                    error = where + "stick position '" + PrintableWord(words[i]) + "' must be 0 to 65535";
-                    return false;
-                }
-                r.axes[a] = static_cast<std::uint32_t>(value);
-                r.axisSet |= 1 << a;
-                known = true;
-            }
+        const std::size_t eq = player == 2 ? word.find('=') : std::string::npos;
+        int axis = -1;
+        for (int a = 0; a < 6 && eq != std::string::npos; ++a) {
+            if (word.compare(0, eq, kAxisNames[a]) == 0) axis = a;
         }
-        if (!known) {
-            error = where + "unknown control '" + PrintableWord(words[i]) + "' for player " + PrintableWord(words[2]);
+        if (axis < 0) {
+            error = where + "unknown control '" + PrintableWord(words[i]) + "' for player " + words[2];
             return false;
         }
+        long value = 0;
+        if (!ParseWhole(word.substr(eq + 1), kStickMax, value)) {
+            error = where + "stick position '" + PrintableWord(words[i]) + "' must be 0 to 65535";
+            return false;
+        }
+        named.axes[axis] = static_cast<std::uint32_t>(value);
+        named.axisSet |= 1 << axis;
     }
-    ranges_.push_back(r);
+    held_.Add(from, to, held);
+    if (named.axisSet) positions_.push_back(named);
     return true;
 }
 
@@ -393,54 +384,44 @@ bool CRecording::ParseEdit(long tick, const std::vector<std::string>& words, con
     return true;
 }
 
-void CRecording::BuildTicks(const std::vector<CRange>& ranges) {
-    ticks_.assign(static_cast<std::size_t>(lastTick_) + 1, CTickInput{});
-    std::vector<unsigned> directions(ticks_.size(), 0);
-    std::vector<int> axisSet(ticks_.size(), 0);
-    for (CTickInput& t : ticks_) {
-        for (std::uint32_t& a : t.stick.axes) a = kStickCentre;
-    }
-    for (const CRange& r : ranges) {
-        if (r.from > lastTick_) continue;
+void CRecording::BuildPositions() {
+    // Ranges of named positions are clipped to the ticks that ran; ours cover one tick each.
+    positionTicks_.assign(static_cast<std::size_t>(lastTick_) + 1, CStick{});
+    positionSet_.assign(positionTicks_.size(), 0);
+    for (const CPositions& r : positions_) {
         const long to = r.to < lastTick_ ? r.to : lastTick_;
         for (long t = r.from; t <= to; ++t) {
-            CTickInput& in = ticks_[static_cast<std::size_t>(t)];
-            in.keys |= r.keys;
-            in.stick.buttons |= r.buttons;
-            directions[static_cast<std::size_t>(t)] |= r.directions;
             for (int a = 0; a < 6; ++a) {
-                if (r.axisSet & (1 << a)) in.stick.axes[a] = r.axes[a];
+                if (!(r.axisSet & (1 << a))) continue;
+                positionTicks_[static_cast<std::size_t>(t)].axes[a] = r.axes[a];
+                positionSet_[static_cast<std::size_t>(t)] |= static_cast<std::uint8_t>(1 << a);
             }
-            axisSet[static_cast<std::size_t>(t)] |= r.axisSet;
         }
     }
-    // Direction words as a script's: the later of a pair wins; a named position wins over both.
-    for (std::size_t t = 1; t < ticks_.size(); ++t) {
-        CStick& s = ticks_[t].stick;
-        const unsigned d = directions[t];
-        if (!(axisSet[t] & 1)) {
-            if (d & 1u) s.axes[0] = kStickLow;
-            if (d & 2u) s.axes[0] = kStickHigh;
-        }
-        if (!(axisSet[t] & 2)) {
-            if (d & 4u) s.axes[1] = kStickLow;
-            if (d & 8u) s.axes[1] = kStickHigh;
-        }
-    }
+    positions_.clear();
 }
 
 bool CRecording::IsKeyHeld(long tick, Key key) const {
     if (tick < 1 || tick > lastTick_) return false;
-    return (ticks_[static_cast<std::size_t>(tick)].keys & KeyBit(key)) != 0;
+    return (held_.At(tick).keys & KeyBit(key)) != 0;
 }
 
 CRecording::CStick CRecording::Stick(long tick) const {
-    if (tick < 1 || tick > lastTick_) {
-        CStick centred{};
-        for (std::uint32_t& a : centred.axes) a = kStickCentre;
-        return centred;
+    CStick s{};
+    for (std::uint32_t& a : s.axes) a = kStickCentre;
+    if (tick < 1 || tick > lastTick_) return s;
+    // Direction words as a script's: the later of a pair wins; a named position wins over both.
+    const unsigned bits = held_.At(tick).joystick;
+    if (bits & CInputScript::kStickLeft) s.axes[0] = kStickLow;
+    if (bits & CInputScript::kStickRight) s.axes[0] = kStickHigh;
+    if (bits & CInputScript::kStickUp) s.axes[1] = kStickLow;
+    if (bits & CInputScript::kStickDown) s.axes[1] = kStickHigh;
+    const std::size_t t = static_cast<std::size_t>(tick);
+    for (int a = 0; a < 6; ++a) {
+        if (positionSet_[t] & (1u << a)) s.axes[a] = positionTicks_[t].axes[a];
     }
-    return ticks_[static_cast<std::size_t>(tick)].stick;
+    s.buttons = (bits / CInputScript::kFirstButton) & 0xFFu;  // buttons 1..8 as bits 0..7
+    return s;
 }
 
 const CWorldEdit* CRecording::EditsBegin(long tick) const {

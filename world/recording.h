@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "world/held_controls.h"
 #include "world/world_edit.h"
 
 class CRecording {
@@ -69,32 +70,27 @@ public:
     const CWorldEdit* EditsEnd(long tick) const;
 
 private:
-    struct CRange {
+    /// Player 2's stick positions named over a range of ticks.
+    struct CPositions {
         long from, to;
-        int player;
-        unsigned keys;        ///< player 1: bit per platform::Key
-        unsigned directions;  ///< player 2: left right up down as bits 0..3
-        unsigned buttons;
-        int axisSet;          ///< player 2: bit per axis named with a position
+        int axisSet;  ///< bit per axis named
         std::uint32_t axes[6];
-    };
-    struct CTickInput {
-        unsigned keys = 0;
-        CStick stick{};
     };
 
     bool ParseLine(const std::vector<std::string>& words, const std::string& where, std::string& error);
     bool ParseRange(const std::vector<std::string>& words, const std::string& where, std::string& error);
     bool ParseEdit(long tick, const std::vector<std::string>& words, const std::string& where,
                    std::string& error);
-    void BuildTicks(const std::vector<CRange>& ranges);
+    void BuildPositions();
 
     std::string version_;
     long lastTick_ = 0;
     long fromTick_ = 1;
     bool ended_ = false;
-    std::vector<CRange> ranges_;
-    std::vector<CTickInput> ticks_;      ///< index = tick, 0 unused
+    CHeldControls held_;                  ///< keys, stick directions and buttons, as a script's
+    std::vector<CPositions> positions_;   ///< as read, until BuildPositions
+    std::vector<CStick> positionTicks_;   ///< named positions per tick (index = tick), centred elsewhere
+    std::vector<std::uint8_t> positionSet_;  ///< per tick: bit per axis named
     std::vector<CWorldEdit> edits_;
     std::vector<std::size_t> editStart_;  ///< edits of tick t: editStart_[t] .. editStart_[t + 1]
 };
