@@ -375,6 +375,16 @@ TEST_F(RecordReplayWindow, TheMenuRecordsFromTheRunningProgramBesideTheSettings)
     ASSERT_TRUE(ReadWorldState(headless, replayed));
     EXPECT_GT(replayed.ticks, 40);
     EXPECT_LE(replayed.ticks, afterStop.ticks);
+
+    // The window runs the unshown start at once, then plays the rest; it ends the same.
+    const std::string kept = dir_ + "/menu.rec";
+    ASSERT_EQ(std::rename(path.c_str(), kept.c_str()), 0);
+    program_ = std::make_unique<WindowProgram>(server_.display());
+    ASSERT_TRUE(program_->Start({"--replay", kept}));
+    WorldState inWindow;
+    for (int i = 0; i < 1200 && !ReadWorldState(program_->DumpPath(), inWindow); ++i) Pause(50);
+    ASSERT_EQ(inWindow.ticks, replayed.ticks) << "the replay did not end within a minute";
+    EXPECT_EQ(FirstDifference(replayed, inWindow), "");
 }
 
 }  // namespace
