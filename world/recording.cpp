@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "world/input_script.h"
 #include "world/printable_word.h"
@@ -100,11 +99,18 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+/// The words of a line, up to a word starting with '#' (a comment).
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
-    std::istringstream in(line.substr(0, line.find('#')));
-    std::string w;
-    while (in >> w) words.push_back(w);
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && blank(line[i])) ++i;
+        if (i == line.size() || line[i] == '#') break;
+        const std::size_t start = i;
+        while (i < line.size() && !blank(line[i])) ++i;
+        words.emplace_back(line, start, i - start);
+    }
     return words;
 }
 
