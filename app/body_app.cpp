@@ -5,19 +5,27 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "app/main_frame.h"
 #include "app/settings_file.h"
 #include "app/settings_location.h"
 #include "app/shell_ui.h"
 #include "app/state_dump.h"
+#include "app/version.h"
 #include "platform/sdl_app.h"
 #include "render/gl_renderer.h"
 #include "world/body_view.h"
+#include "world/recorder.h"
+#include "world/recording.h"
+#include "world/recording_system.h"
+#include "world/replayer.h"
 
 namespace {
 
@@ -29,6 +37,27 @@ void OnQuitSignal(int) { quitRequested = 1; }
 
 /// UI frames drawn after a UI change while the view lacks focus: a popup sizes itself in the first.
 constexpr int kUiSettleFrames = 3;
+/// Longest stretch of one idle call spent running the unshown start of a recording.
+constexpr long long kSkipSliceMicros = 30000;
+
+long long NowMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+/// "vovazudor-YYYYMMDD-HHMMSS" in the settings file's folder, with "-2" and on if that is taken.
+std::string RecordingPath(const std::string& settingsPath, int attempt) {
+    const std::size_t slash = settingsPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : settingsPath.substr(0, slash);
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string suffix = attempt > 1 ? "-" + std::to_string(attempt) : "";
+    return dir + "/vovazudor-" + stamp + suffix + ".rec";
+}
 
 /// A screenshot run that draws no frame for this long gives up: without the keyboard focus the
 /// world does not run, and a run for a bug report must end.
@@ -76,10 +105,20 @@ bool ParseOptions(int argc, char** argv, CRunOptions& options) {
             }
         } else if (std::strcmp(a, "--dump-state") == 0 && hasValue) {
             options.dumpStatePath = argv[++i];
+        } else if (std::strcmp(a, "--record") == 0 && hasValue) {
+            options.recordPath = argv[++i];
+        } else if (std::strcmp(a, "--replay") == 0 && hasValue) {
+            options.replayPath = argv[++i];
+        } else if (std::strcmp(a, "--timedemo") == 0) {
+            options.timedemo = true;
         } else {
             std::fprintf(stderr, "vovazudor: unknown option '%s'; see --help\n", a);
             return false;
         }
+    }
+    if (options.timedemo && options.replayPath.empty()) {
+        std::fprintf(stderr, "vovazudor: --timedemo plays a recording: give it with --replay FILE\n");
+        return false;
     }
     return true;
 }
@@ -113,7 +152,8 @@ bool CanWriteFileAt(const std::string& path, std::string& reason) {
 
 }  // namespace
 
-CBodyApp::CBodyApp(CRunOptions options) : options_(std::move(options)) {}
+CBodyApp::CBodyApp(CRunOptions options, std::unique_ptr<CRecording> replay)
+    : options_(std::move(options)), replay_(std::move(replay)) {}
 
 CBodyApp::~CBodyApp() { ExitInstance(); }
 
@@ -133,9 +173,18 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
         return false;
     }
 
-    view_ = std::make_unique<CBodyView>(platform_->System(), *settings_);
-    shell_ = std::make_unique<CShellUi>(*settings_);
+    // The world asks a noting machine, which asks the recording while one plays, else SDL.
     platform::SdlSystem& system = platform_->System();
+    if (replay_) replayer_ = std::make_unique<CReplayer>(*replay_, &system);
+    inputSystem_ = std::make_unique<CRecordingSystem>(replayer_ ? replayer_->System() : system);
+    view_ = std::make_unique<CBodyView>(*inputSystem_, *settings_);
+    recorder_ = std::make_unique<CRecorder>(*view_, *inputSystem_, kVersionText);
+    if (replayer_) replayer_->Start(*view_);
+    if (!options_.recordPath.empty() && !recorder_->StartFile(options_.recordPath, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return false;
+    }
+    shell_ = std::make_unique<CShellUi>(*settings_);
     system.SetFocusWindow(platform_->Window().Handle());
     system.SetModalCheck([this] { return shell_->IsModalOpen(); });
 
@@ -176,15 +225,107 @@ int CBodyApp::Run() {
                        if (activeView && !platform_->System().ViewHasFocus()) platform_->WaitForEvent(10);
                        return more;
                    });
-    if (!options_.dumpStatePath.empty()) WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_);
+    std::string error;
+    if (!recorder_->StopFile(error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        exitStatus_ = 1;
+    }
+    if (options_.timedemo && demoFrames_ > 0) {
+        const double seconds = static_cast<double>(NowMicros() - demoStart_) / 1e6;
+        std::printf("timedemo: %ld frames, %.2f seconds, mean %.2f ms, worst %.2f ms\n", demoFrames_, seconds,
+                    seconds * 1000.0 / static_cast<double>(demoFrames_), static_cast<double>(demoWorst_) / 1000.0);
+        std::fflush(stdout);
+    }
+    if (!options_.dumpStatePath.empty()) {
+        WriteDump();
+    }
     return exitStatus_;
 }
 
 bool CBodyApp::OnIdle(long count) {
     const bool more = BaseIdle(count);
     if (!activeView) return more;
-    activeView->Tick();
+    if (Replaying() && SkipToShownTick()) return true;
+    if (Replaying() && options_.timedemo) {
+        TimedemoFrame();
+        return true;
+    }
+    activeView->Tick([this] { if (replayer_) replayer_->BeforeUpdating(*view_); },
+                     [this] { return AfterUpdate(); });
+    ReportRecorderFailure();
+    DumpAtReplayEnd();
     return true;
+}
+
+void CBodyApp::WriteDump() {
+    const CDumpContext context{frame_->MenuBarHeight(), ++dumpSequence_, recorder_->TicksRun(), shell_->IsModalOpen(),
+                               Replaying()};
+    WriteStateDump(options_.dumpStatePath, *view_, context);
+}
+
+bool CBodyApp::AfterUpdate() {
+    // The recorder counts the tick first, so the edits a replay makes after its last one
+    // are recorded after that tick too.
+    if (recorder_) recorder_->AfterUpdate();
+    if (replayer_) replayer_->AfterUpdate(*view_);
+    return true;
+}
+
+void CBodyApp::DumpAtReplayEnd() {
+    if (!replayer_ || replayer_->Playing() || replayEndDumped_) return;
+    replayEndDumped_ = true;
+    if (!options_.dumpStatePath.empty()) {
+        WriteDump();
+    }
+}
+
+bool CBodyApp::Replaying() const { return replayer_ && replayer_->Playing(); }
+
+bool CBodyApp::SkipToShownTick() {
+    if (replayer_->NextTick() >= replay_->FromTick()) return false;
+    const long long start = NowMicros();
+    while (Replaying() && replayer_->NextTick() < replay_->FromTick() && NowMicros() - start < kSkipSliceMicros) {
+        replayer_->BeforeUpdating(*view_);
+        view_->RunUpdatingTick([this] { return AfterUpdate(); });
+    }
+    return true;
+}
+
+void CBodyApp::TimedemoFrame() {
+    const long long start = NowMicros();
+    if (demoFrames_ == 0) demoStart_ = start;
+    replayer_->BeforeUpdating(*view_);
+    view_->RunUpdatingTick([this] { return AfterUpdate(); });
+    view_->RenderFrame();
+    demoWorst_ = std::max(demoWorst_, NowMicros() - start);
+    ++demoFrames_;
+    if (!Replaying()) platform_->RequestQuit();
+}
+
+void CBodyApp::EndReplay() {
+    if (!Replaying()) return;
+    replayer_->Stop();
+    if (options_.timedemo) platform_->RequestQuit();
+}
+
+void CBodyApp::ToggleRecording() {
+    std::string error;
+    if (recorder_->Recording()) {
+        if (!recorder_->StopFile(error)) std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return;
+    }
+    // Two recordings started within a second get numbered names; nothing is overwritten.
+    for (int attempt = 1; attempt <= 9; ++attempt) {
+        const std::string path = RecordingPath(settings_->Path(), attempt);
+        if (recorder_->StartFile(path, error)) return;
+        if (errno != EEXIST) break;
+    }
+    std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+}
+
+void CBodyApp::ReportRecorderFailure() {
+    std::string error;
+    if (recorder_ && recorder_->TakeFailure(error)) std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
 }
 
 void CBodyApp::OnEvent(const platform::WindowEvent& e) {
@@ -210,7 +351,8 @@ void CBodyApp::OnEvent(const platform::WindowEvent& e) {
             frame_->OnSize(e.width, e.height);
             return;
         case EventType::MouseDown:
-            if (e.button == 1 && !io.WantCaptureMouse) {
+            // A playing recording steers the figures: the mouse only reaches the menu.
+            if (e.button == 1 && !io.WantCaptureMouse && !Replaying()) {
                 viewHasPress_ = true;
                 view_->OnLButtonDown(e.ctrl, frame_->ToView(e.x, e.y));
             }
@@ -223,7 +365,7 @@ void CBodyApp::OnEvent(const platform::WindowEvent& e) {
             }
             break;
         case EventType::MouseMove:
-            if (viewHasPress_ || !io.WantCaptureMouse) view_->OnMouseMove(e.shift, frame_->ToView(e.x, e.y));
+            if (viewHasPress_ || (!io.WantCaptureMouse && !Replaying())) view_->OnMouseMove(e.shift, frame_->ToView(e.x, e.y));
             break;
         case EventType::Input:
             break;
@@ -243,6 +385,9 @@ void CBodyApp::AfterFrame() {
     if (shell_->QuitRequested() || quitRequested) platform_->RequestQuit();
     // Key events that the last UI frame could not take yet need frames even while nothing ticks.
     if (platform_->HasQueuedUiKeys() && !platform_->System().ViewHasFocus()) PostRepaintOnce();
+    if (shell_->TakeRecordRequest()) ToggleRecording();
+    if (shell_->TakeEndReplayRequest()) EndReplay();
+    shell_->SetSession(recorder_->Recording(), Replaying());
 
     if (options_.screenshotPath.empty()) return;
     CheckScreenshotProgress();
@@ -290,7 +435,7 @@ void CBodyApp::PostRepaintOnce() {
 void CBodyApp::ServiceDebugRequests() {
     if (dumpRequested && !options_.dumpStatePath.empty()) {
         dumpRequested = 0;
-        WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_);
+        WriteDump();
     }
     if (quitRequested) platform_->RequestQuit();
 }
@@ -304,7 +449,10 @@ void CBodyApp::ExitInstance() {
     renderer_.reset();
     if (imguiStarted_) ImGui::DestroyContext();
     imguiStarted_ = false;
+    recorder_.reset();  // writes its end line; it watches the world, so it goes first
     view_.reset();
+    inputSystem_.reset();
+    replayer_.reset();
     shell_.reset();
     frame_.reset();
     platform_.reset();
@@ -322,8 +470,25 @@ int RunWindowProgram(int argc, char** argv) {
     }
     std::signal(SIGTERM, OnQuitSignal);
     std::signal(SIGINT, OnQuitSignal);
+    // A recording never overwrites a file; say so before any window opens.
+    if (!options.recordPath.empty() && access(options.recordPath.c_str(), F_OK) == 0) {
+        std::fprintf(stderr, "vovazudor: %s: the file exists; --record writes a new file, give another name\n",
+                     options.recordPath.c_str());
+        return 2;
+    }
+    std::unique_ptr<CRecording> replay;
+    if (!options.replayPath.empty()) {
+        // A recording that cannot be read is reported before any window opens.
+        replay = std::make_unique<CRecording>();
+        std::string error, warning;
+        if (!replay->Load(options.replayPath, kVersionText, error, warning)) {
+            std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+            return 2;
+        }
+        if (!warning.empty()) std::fprintf(stderr, "vovazudor: warning: %s\n", warning.c_str());
+    }
     if (!options.dumpStatePath.empty()) std::signal(SIGUSR1, OnDumpSignal);
-    CBodyApp app(std::move(options));
+    CBodyApp app(std::move(options), std::move(replay));
     if (!app.InitInstance(ExecutablePath(argc > 0 ? argv[0] : nullptr))) return 1;
     return app.Run();
 }

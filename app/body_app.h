@@ -7,9 +7,13 @@
 #include <string>
 
 #include "render/frame_capture.h"
+#include "world/recording.h"
 
 class CBodyView;
 class CGlRenderer;
+class CRecorder;
+class CRecordingSystem;
+class CReplayer;
 class CMainFrame;
 class CSettingsFile;
 class CShellUi;
@@ -22,14 +26,18 @@ struct WindowEvent;
 struct CRunOptions {
     std::string screenshotPath;  ///< --screenshot FILE: save frame screenshotFrame as PNG, then exit
     long screenshotFrame = 60;   ///< --frames N
-    std::string dumpStatePath;   ///< --dump-state FILE: world state as JSON at exit and on SIGUSR1
+    std::string dumpStatePath;   ///< --dump-state FILE: world state as JSON at exit, on SIGUSR1 and when a replay ends
+    std::string recordPath;      ///< --record FILE: the session written as it goes
+    std::string replayPath;      ///< --replay FILE: the recording plays, then the world goes on live
+    bool timedemo = false;       ///< --timedemo: the replay runs ungated, every frame drawn, then one line and exit
 };
 
 class CBodyApp {
 public:
     CBodyView* activeView = nullptr;  ///< the view that drew the last frame; null until the first
 
-    explicit CBodyApp(CRunOptions options);
+    /// replay: the recording of --replay, already read (null without one).
+    explicit CBodyApp(CRunOptions options, std::unique_ptr<CRecording> replay = nullptr);
     ~CBodyApp();
     CBodyApp(const CBodyApp&) = delete;
     CBodyApp& operator=(const CBodyApp&) = delete;
@@ -53,11 +61,31 @@ private:
     /// Ends a screenshot run, with one line and status 1, once frames stop coming.
     void CheckScreenshotProgress();
     void ServiceDebugRequests();
+    /// The --dump-state file, now.
+    void WriteDump();
     void ExitInstance();
+    /// The hook after every update: the recorder, then the replay.
+    bool AfterUpdate();
+    /// A recording is being played into the world.
+    bool Replaying() const;
+    /// Runs the ticks before the recording's first shown tick at once, a slice per call.
+    bool SkipToShownTick();
+    /// One timed-demo frame: the next tick ungated, then its frame; the line at the end.
+    void TimedemoFrame();
+    void EndReplay();
+    /// With --dump-state, the world as the replay left it, once, before it goes on live.
+    void DumpAtReplayEnd();
+    /// The menu's record command: start a file named by the time beside the settings, or stop.
+    void ToggleRecording();
+    void ReportRecorderFailure();
 
     CRunOptions options_;
     std::unique_ptr<platform::SdlApp> platform_;
     std::unique_ptr<CSettingsFile> settings_;
+    std::unique_ptr<CRecording> replay_;
+    std::unique_ptr<CReplayer> replayer_;
+    std::unique_ptr<CRecordingSystem> inputSystem_;  ///< what the world asks: live or replayed, noted
+    std::unique_ptr<CRecorder> recorder_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<CBodyView> view_;
     std::unique_ptr<CShellUi> shell_;
@@ -73,6 +101,11 @@ private:
     std::uint32_t lastProgressMs_ = 0;  ///< when the last frame was drawn, or start-up
     int exitStatus_ = 0;
     long dumpSequence_ = 0;
+    bool replayEndDumped_ = false;
+    // The timed demo's clock, in microseconds.
+    long long demoStart_ = 0;
+    long long demoWorst_ = 0;
+    long demoFrames_ = 0;
 };
 
 /// The window program: play, or --screenshot FILE [--frames N], and --dump-state FILE.

@@ -16,17 +16,25 @@ const char kUsage[] =
     "A real-time physics toy: two soft-skeleton figures in a walled room.\n"
     "\n"
     "  (no option)              open the window and play\n"
-    "  --simulate N [--input FILE] [--trace FILE] [--gravity 0|1] [--fast-forward 0|1]\n"
-    "                           run N updating ticks without a window; FILE '-' traces to stdout\n"
+    "  --simulate N|all [--input FILE] [--trace FILE] [--gravity 0|1] [--fast-forward 0|1]\n"
+    "           [--dump-state FILE] [--record FILE]\n"
+    "                           run N updating ticks without a window; FILE '-' traces to stdout;\n"
+    "                           --input takes a script or a recording ('all': every tick it holds)\n"
+    "  --record FILE            play and write the session to FILE as it goes (a new file)\n"
+    "  --replay FILE [--timedemo]\n"
+    "                           play a recording in the window, then go on live (Escape ends it early);\n"
+    "                           --timedemo: as fast as frames draw, then print the frame times and exit\n"
     "  --screenshot FILE [--frames N]\n"
     "                           open the window, play until frame N (default 60), save it as PNG, exit\n"
-    "  --dump-state FILE        with the window: write the world as JSON at exit and on SIGUSR1\n"
+    "  --dump-state FILE        write the world as JSON: at exit and on SIGUSR1 (and when a replay\n"
+    "                           ends) with the window, at the end of --simulate\n"
     "  --help                   show this text\n"
     "  --version                show the version\n"
     "\n"
     "Input script lines: FROM TO PLAYER CONTROL...  (ticks from 1, inclusive; '#' starts a comment)\n"
     "  player 1 keys: left right up down shift z x a c s d\n"
-    "  player 2 stick: left right up down b1 .. b8\n";
+    "  player 2 stick: left right up down b1 .. b8 (in a recording also x=N .. v=N, 0..65535)\n"
+    "A recording starts with 'version ...' and adds lines TICK KIND ... (see the README)\n";
 
 bool HasArgument(int argc, char** argv, const char* name) {
     for (int i = 1; i < argc; ++i) {
@@ -46,7 +54,7 @@ int Run(int argc, char** argv) {
         std::puts(kVersionText);
         return 0;
     }
-    if (HasArgument(argc, argv, "--simulate")) return RunHeadless(argc, argv);
+    if (HasArgument(argc, argv, "--simulate")) return RunHeadless(argc, argv, kVersionText);
     return RunWindowProgram(argc, argv);
 }
 

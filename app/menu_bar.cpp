@@ -9,7 +9,7 @@
 
 namespace {
 
-enum class Check { None, FastForward, Gravity };
+enum class Check { None, FastForward, Gravity, Recording };
 
 /// A check mark of size sz with its box's top-left at pos: a short stroke down, a long one up,
 /// drawn as ImGui draws its own.
@@ -35,6 +35,7 @@ struct CMenuEntry {
 const CMenuEntry kFileEntries[] = {
     {"動作早送り(&F)", ShellCommand::FastForward, Check::FastForward},
     {"重力(&G)", ShellCommand::Gravity, Check::Gravity},
+    {"動作記録(&R)", ShellCommand::Record, Check::Recording},
     {nullptr, ShellCommand::None, Check::None},
     {"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", ShellCommand::Exit, Check::None},
 };
@@ -62,6 +63,7 @@ bool IsChecked(Check check, const CMenuChecks& checks) {
     switch (check) {
     case Check::FastForward: return checks.fastForward;
     case Check::Gravity: return checks.gravity;
+    case Check::Recording: return checks.recording;
     case Check::None: break;
     }
     return false;

@@ -14,6 +14,7 @@ struct ImFontGlyphRangesBuilder;
 struct CMenuChecks {
     bool fastForward = false;
     bool gravity = false;
+    bool recording = false;
 };
 
 class CMenuBar {

@@ -5,6 +5,8 @@ enum class ShellCommand {
     None,
     FastForward,  ///< toggle the fast-forward option
     Gravity,      ///< toggle the gravity option
+    Record,       ///< start or stop recording the session
+    EndReplay,    ///< Escape while a recording plays: the world goes on live
     Exit,
     KeyHelp,      ///< the controls dialog
     About,

@@ -13,6 +13,8 @@ namespace {
 
 // Pixel height of the UI font; the dialogs grow with it through their dialog units.
 constexpr float kUiFontPixels = 16;
+/// Shown beside the red dot while a recording is written.
+constexpr char kRecordingMark[] = "記録中";
 
 bool CanRead(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -32,6 +34,7 @@ void CShellUi::AddTexts(ImFontGlyphRangesBuilder& builder) const {
     about_.AddTexts(builder);
     controls_.AddTexts(builder);
     CPathPrompt::AddTexts(builder);
+    builder.AddText(kRecordingMark);
 }
 
 void CShellUi::LoadFonts() {
@@ -66,10 +69,15 @@ void CShellUi::LoadFonts() {
 void CShellUi::Draw(CBodyView& view) {
     const bool dialogOpen = about_.IsOpen() || controls_.IsOpen() || prompt_.IsOpen();
     ShellCommand command = ShellCommand::None;
-    if (!dialogOpen && !menuBar_.IsPopupOpen()) command = PollAccelerators();
+    if (!dialogOpen && !menuBar_.IsPopupOpen()) {
+        command = PollAccelerators();
+        if (replaying_ && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+            command = ShellCommand::EndReplay;
+        }
+    }
     // Keys let go because the focus went elsewhere (Alt of Alt+Tab, say) are no menu keys.
     const ShellCommand chosen =
-        menuBar_.Draw(CMenuChecks{view.fastForward, useGravity}, !dialogOpen && windowFocus_);
+        menuBar_.Draw(CMenuChecks{view.fastForward, useGravity, recording_}, !dialogOpen && windowFocus_);
     if (chosen != ShellCommand::None) command = chosen;
     // Dialogs open here, outside the menu: a popup opened inside a menu closes with it.
     Execute(command, view);
@@ -77,6 +85,7 @@ void CShellUi::Draw(CBodyView& view) {
     controls_.Draw();
     prompt_.Draw(doc_);
     menuBarHeight_ = static_cast<int>(std::ceil(menuBar_.Height()));
+    if (recording_) DrawRecordingMark();
     modalOpen_ = menuBar_.IsPopupOpen() || menuBar_.HasKeyboard() || about_.IsOpen() || controls_.IsOpen() ||
                  prompt_.IsOpen() ||
                  ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
@@ -84,14 +93,19 @@ void CShellUi::Draw(CBodyView& view) {
 
 void CShellUi::Execute(ShellCommand command, CBodyView& view) {
     switch (command) {
+    // While a recording plays the options are its own: a toggle would make it diverge.
     case ShellCommand::FastForward:
-        view.fastForward = !view.fastForward;
+        if (replaying_) break;
+        view.ApplyEdit(CWorldEdit::SetFastForward(!view.fastForward));
         settings_.WriteInt("Option", "RenderFast", view.fastForward ? 1 : 0);
         break;
     case ShellCommand::Gravity:
-        useGravity = !useGravity;
+        if (replaying_) break;
+        view.ApplyEdit(CWorldEdit::SetGravity(!useGravity));
         settings_.WriteInt("Option", "UseGravity", useGravity ? 1 : 0);
         break;
+    case ShellCommand::Record: recordRequested_ = true; break;
+    case ShellCommand::EndReplay: endReplayRequested_ = true; break;
     case ShellCommand::Exit: quit_ = true; break;
     case ShellCommand::KeyHelp: controls_.Open(); break;
     case ShellCommand::About: about_.Open(); break;
@@ -110,6 +124,17 @@ void CShellUi::Save() {
     if (doc_.PathName().empty() || !doc_.OnSaveDocument(doc_.PathName(), error)) {
         prompt_.Open(CPathPrompt::SaveFile, doc_.PathName());
     }
+}
+
+void CShellUi::DrawRecordingMark() const {
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    const float font = ImGui::GetFontSize();
+    const ImVec2 text = ImGui::CalcTextSize(kRecordingMark);
+    const float top = static_cast<float>(menuBarHeight_) + font * 0.5f;
+    const float textX = size.x - text.x - font * 0.5f;
+    list->AddCircleFilled(ImVec2(textX - font * 0.6f, top + font * 0.5f), font * 0.35f, IM_COL32(230, 30, 30, 255));
+    list->AddText(ImVec2(textX, top), IM_COL32(255, 255, 255, 255), kRecordingMark);
 }
 
 bool CShellUi::IsModalOpen() const { return modalOpen_; }

@@ -34,6 +34,17 @@ public:
     /// The exit command was chosen.
     bool QuitRequested() const;
 
+    /// What the session does now: recording shows the check mark and the corner mark;
+    /// while replaying the options stay as recorded.
+    void SetSession(bool recording, bool replaying) {
+        recording_ = recording;
+        replaying_ = replaying;
+    }
+    /// The record command was chosen since the last call.
+    bool TakeRecordRequest() { return Take(recordRequested_); }
+    /// Escape was pressed while replaying, since the last call.
+    bool TakeEndReplayRequest() { return Take(endReplayRequested_); }
+
     /// Carries out one menu or accelerator command on the view and the options.
     void Execute(ShellCommand command, CBodyView& view);
     /// Found a font with Japanese glyphs in LoadFonts.
@@ -45,6 +56,13 @@ public:
 private:
     /// The save command: to the document's file, or through the prompt when it has none.
     void Save();
+    static bool Take(bool& flag) {
+        const bool was = flag;
+        flag = false;
+        return was;
+    }
+    /// The mark in the view's top right corner while recording.
+    void DrawRecordingMark() const;
 
     CSettingsFile& settings_;
     CMenuBar menuBar_;
@@ -58,4 +76,8 @@ private:
     bool windowFocus_ = true;
     int menuBarHeight_ = 0;
     bool quit_ = false;
+    bool recording_ = false;
+    bool replaying_ = false;
+    bool recordRequested_ = false;
+    bool endReplayRequested_ = false;
 };

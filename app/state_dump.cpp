@@ -5,6 +5,7 @@
 
 #include "render/gl_renderer.h"
 #include "world/body_view.h"
+#include "world/state_writer.h"
 
 namespace {
 
@@ -20,9 +21,8 @@ void WriteFigure(std::FILE* f, const CBodyView& view, const CBody& body) {
     std::fputs("{\"points\": [\n", f);
     for (int k = 0; k < kPointCount; ++k) {
         const CBodyPoint& p = body.points[k];
-        std::fprintf(f, "    {\"k\": %d, \"used\": %d, \"selected\": %d, \"locked\": %d, \"pos\": ", k, p.used,
-                     p.selected, p.locked);
-        WriteVector(f, p.position);
+        std::fputs("    {", f);
+        WritePointFields(f, k, p);
         std::fputs(", \"window\": ", f);
         WriteVector(f, view.ProjectToWindow(p.position));
         std::fprintf(f, "}%s\n", k + 1 < kPointCount ? "," : "");
@@ -32,21 +32,22 @@ void WriteFigure(std::FILE* f, const CBodyView& view, const CBody& body) {
 
 }  // namespace
 
-bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop, long sequence) {
+bool WriteStateDump(const std::string& path, const CBodyView& view, const CDumpContext& context) {
+    const int viewTop = context.viewTop;
     const std::string temporary = path + ".tmp";
     std::FILE* f = std::fopen(temporary.c_str(), "w");
     if (!f) return false;
-    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %lld, \"selectedFigure\": %d, \"dragActive\": %d,\n",
-                 sequence, static_cast<long long>(view.frameCount), view.selectedFigure, dragActive ? 1 : 0);
+    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %lld, \"modal\": %d, \"replaying\": %d, ",
+                 context.sequence, static_cast<long long>(view.frameCount), context.modal ? 1 : 0,
+                 context.replaying ? 1 : 0);
+    WriteWorldFields(f, view, context.ticks);
+    std::fputc('\n', f);
     std::fprintf(f, " \"pickHit\": %d, \"viewTop\": %d, \"viewWidth\": %d, \"viewHeight\": %d, \"glContexts\": %d,\n",
                  view.pickHit ? 1 : 0, viewTop, view.viewWidth, view.viewHeight, GlContextsCreated());
-    // The options and the last pointer position the view saw let a test wait for the program to catch up.
-    std::fprintf(f, " \"fastForward\": %d, \"useGravity\": %d, \"lastMouse\": [%d, %d],\n",
-                 view.fastForward ? 1 : 0, useGravity ? 1 : 0, view.lastMouse.x, view.lastMouse.y);
+    // The last pointer position the view saw lets a test wait for the program to catch up.
+    std::fprintf(f, " \"lastMouse\": [%d, %d],\n", view.lastMouse.x, view.lastMouse.y);
     std::fputs(" \"cameraEye\": ", f);
     WriteVector(f, view.cameraEye);
-    std::fputs(", \"cameraTarget\": ", f);
-    WriteVector(f, view.cameraTarget);
     std::fputs(",\n \"modelView\": ", f);
     WriteDoubles(f, view.modelViewMatrix, 16);
     std::fputs(",\n \"projection\": ", f);

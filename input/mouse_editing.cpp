@@ -46,32 +46,36 @@ bool CBody::IsInsideRect(int k, const CBodyView& view, int left, int top, int ri
 }
 
 void CBodyView::OnLButtonDown(bool ctrl, CPoint point) {
-    dragActive = true;
+    ApplyEdit(CWorldEdit::SetDrag(true));
     lastMouse = point;
     pressPoint = point;
     pickHit = false;
     float best = kNoHit;
     int hit = -1;
+    int figure = selectedFigure;
     // Strict comparisons: a tie goes to figure 0, then to the lower index.
     for (int f = 0; f < 2; ++f) {
         for (int k = 0; k < kPointCount; ++k) {
             if (!IsClickable(*this, bodies[f], k)) continue;
             const float d = bodies[f].WindowDistance(k, *this, point.x, point.y);
             if (d < kPickRadius && d < best) {
-                selectedFigure = f;
+                figure = f;
                 pickHit = true;
                 hit = k;
                 best = d;
             }
         }
     }
+    ApplyEdit(CWorldEdit::SelectFigure(figure));
 
-    CBody& body = bodies[selectedFigure];
+    const CBody& body = bodies[figure];
     // Pressing on a selected point keeps the group, so it can be dragged together.
-    if (!(hit >= 0 && body.IsSelected(hit))) body.ClearSelection();
+    if (!(hit >= 0 && body.IsSelected(hit))) {
+        for (int k = 0; k < kPointCount; ++k) ApplyEdit(CWorldEdit::SetSelected(figure, k, false));
+    }
     // dragActive is set, so a selected point counts as pinned and gets unlocked.
-    if (ctrl && hit >= 0) body.SetLocked(hit, !body.IsPinned(hit));
-    if (!ctrl && hit >= 0) body.SetSelected(hit, true);
+    if (ctrl && hit >= 0) ApplyEdit(CWorldEdit::SetLocked(figure, hit, !body.IsPinned(hit)));
+    if (!ctrl && hit >= 0) ApplyEdit(CWorldEdit::SetSelected(figure, hit, true));
     System().CaptureMouse(true);
 }
 
@@ -79,39 +83,35 @@ void CBodyView::OnMouseMove(bool shift, CPoint point) {
     if (!dragActive) return;
     const float dx = static_cast<float>(point.x - lastMouse.x);
     const float dy = static_cast<float>(point.y - lastMouse.y);
-    CBody& body = bodies[selectedFigure];
+    const int f = selectedFigure;
+    const CBody& body = bodies[f];
     if (shift) {
         // The whole figure follows the pointer at the depth of the world origin.
         const CVector o = ProjectToWindow(CVector(0, 0, 0));
-        const CVector w = UnprojectFromWindow(o.x + dx, o.y + dy, o.z);
-        body.Translate(w.x, w.y, w.z);
+        ApplyEdit(CWorldEdit::MoveFigure(f, UnprojectFromWindow(o.x + dx, o.y + dy, o.z)));
     } else {
         // Each selected point slides parallel to the screen at its own depth.
         for (int k = 0; k < kPointCount; ++k) {
             if (!body.IsSelected(k)) continue;
             const CVector p = ProjectToWindow(body.GetPointPosition(k));
-            body.SetPointPosition(k, UnprojectFromWindow(p.x + dx, p.y + dy, p.z));
+            ApplyEdit(CWorldEdit::PlacePoint(f, k, UnprojectFromWindow(p.x + dx, p.y + dy, p.z)));
         }
     }
     lastMouse = point;
 }
 
 void CBodyView::OnLButtonUp(bool ctrl, CPoint /*point*/) {
-    dragActive = false;
+    ApplyEdit(CWorldEdit::SetDrag(false));
     System().CaptureMouse(false);
     if (!pickHit) {
         // The rectangle ends where the pointer last moved, not where the button came up.
         if (lastMouse.x < pressPoint.x) std::swap(lastMouse.x, pressPoint.x);
         if (lastMouse.y < pressPoint.y) std::swap(lastMouse.y, pressPoint.y);
-        CBody& body = bodies[selectedFigure];
+        const int f = selectedFigure;
         for (int k = 0; k < kPointCount; ++k) {
             const bool inside =
-                body.IsInsideRect(k, *this, pressPoint.x, pressPoint.y, lastMouse.x, lastMouse.y);
-            if (ctrl) {
-                body.SetLocked(k, inside);
-            } else {
-                body.SetSelected(k, inside);
-            }
+                bodies[f].IsInsideRect(k, *this, pressPoint.x, pressPoint.y, lastMouse.x, lastMouse.y);
+            ApplyEdit(ctrl ? CWorldEdit::SetLocked(f, k, inside) : CWorldEdit::SetSelected(f, k, inside));
         }
     }
     pickHit = false;

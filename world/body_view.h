@@ -12,6 +12,8 @@
 #include "input/controller.h"
 #include "platform/platform.h"
 
+#include "world/world_edit.h"
+
 class IProfile;
 namespace platform {
 class SdlWindow;
@@ -82,6 +84,10 @@ public:
 
     /// One idle-time pass: focus test, poll, gated updating, frame, sleep.
     void Tick();
+    /// The same pass with hooks: beforeUpdating() once a tick is due, before its camera
+    /// step and updates (a replay applies its edits there); afterUpdate() after each update.
+    template <class Before, class Hook>
+    void Tick(Before&& beforeUpdating, Hook&& afterUpdate);
     /// Refreshes both controllers from the platform, player 1's first.
     void PollControllers();
     /// Whether more than 20 ms have passed since the last update; if so, the interval restarts now.
@@ -106,6 +112,12 @@ public:
     /// Draws a frame through the attached renderer (nothing without one).
     void RenderFrame();
 
+    // --- Edits between updates (world/world_edit.cpp) ---
+    /// Applies one edit; one that changes the world is then told to the observer.
+    void ApplyEdit(const CWorldEdit& edit);
+    /// Who hears of every edit (a recorder); null for none.
+    void SetEditObserver(IWorldEditObserver* observer) { editObserver_ = observer; }
+
     void SetRenderer(IFrameRenderer* renderer) { renderer_ = renderer; }
     platform::ISystem& System() { return *system_; }
 
@@ -121,12 +133,27 @@ public:
     void OnLButtonUp(bool ctrl, CPoint point);
     void OnMouseMove(bool shift, CPoint point);
 
+    static constexpr std::uint32_t kSleepAfterFrameMs = 10;
+
 private:
     platform::ISystem* system_;
     CBodyView* previousView_ = nullptr;  ///< the living view built before this one
     CBodyView* nextView_ = nullptr;      ///< the living view built after this one
     IFrameRenderer* renderer_ = nullptr;
+    IWorldEditObserver* editObserver_ = nullptr;
 };
+
+template <class Before, class Hook>
+void CBodyView::Tick(Before&& beforeUpdating, Hook&& afterUpdate) {
+    if (!system_->ViewHasFocus()) return;
+    PollControllers();
+    if (UpdateDue()) {
+        beforeUpdating();
+        AdvanceTick(afterUpdate);
+    }
+    RenderFrame();
+    system_->Sleep(kSleepAfterFrameMs);
+}
 
 template <class Hook>
 bool CBodyView::RunUpdates(Hook&& afterUpdate) {

@@ -6,16 +6,35 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "world/body_view.h"
 #include "world/input_script.h"
 #include "world/printable_word.h"
 #include "world/profile.h"
+#include "world/recorder.h"
+#include "world/recording.h"
+#include "world/recording_system.h"
+#include "world/replayer.h"
 #include "world/scripted_system.h"
+#include "world/state_writer.h"
 #include "world/trace_writer.h"
 
 namespace {
+
+/// A recording starts with its version line; anything else is read as an input script.
+/// Only a regular file is looked into: reading the start of a pipe would take it from the script.
+bool IsRecordingFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char head[4096];
+    const std::size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return CRecording::LooksLikeRecording(std::string(head, n));
+}
 
 /// Set by SIGINT or SIGTERM; the run stops after the update in progress.
 volatile std::sig_atomic_t stopSignal = 0;
@@ -72,27 +91,31 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& o
         error = "--simulate needs the number of ticks to run";
         return false;
     }
-    if (!ParseCount(argv[i + 1], options.ticks)) {
+    options.allTicks = std::strcmp(argv[i + 1], "all") == 0;
+    if (!options.allTicks && !ParseCount(argv[i + 1], options.ticks)) {
         error = "--simulate: '" + PrintableWord(argv[i + 1]) +
-                "' is not a number of ticks (a whole number, 0 or more)";
+                "' is not a number of ticks (a whole number, 0 or more, or 'all' with a recording)";
         return false;
     }
     for (int k = 1; k < argc; ++k) {
         if (k == i) { ++k; continue; }  // --simulate N
         const std::string arg = argv[k];
         const bool hasValue = k + 1 < argc;
-        if (arg == "--input" || arg == "--trace" || arg == "--gravity" || arg == "--fast-forward") {
+        if (arg == "--input" || arg == "--trace" || arg == "--gravity" || arg == "--fast-forward" ||
+            arg == "--dump-state" || arg == "--record") {
             if (!hasValue) {
                 error = arg + " needs a value";
                 return false;
             }
             const char* value = argv[++k];
-            if ((arg == "--input" || arg == "--trace") && !*value) {
+            if ((arg == "--input" || arg == "--trace" || arg == "--dump-state" || arg == "--record") && !*value) {
                 error = arg + " needs a file name, not an empty word";
                 return false;
             }
             if (arg == "--input") options.inputPath = value;
             if (arg == "--trace") options.tracePath = value;
+            if (arg == "--dump-state") options.dumpPath = value;
+            if (arg == "--record") options.recordPath = value;
             if (arg == "--gravity" && !ParseSwitch("--gravity", value, options.gravity, error)) return false;
             if (arg == "--fast-forward" &&
                 !ParseSwitch("--fast-forward", value, options.fastForward, error)) {
@@ -106,25 +129,69 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& o
     return true;
 }
 
-int RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script, CTraceWriter* trace) {
-    CScriptedSystem system(script);
-    CFixedProfile profile(options.fastForward ? 1 : 0, options.gravity ? 1 : 0);
-    CBodyView world(system, profile);
-
-    long update = 0;
-    int stopStatus = 0;
-    const auto afterUpdate = [&] {
-        stopStatus = AfterUpdate(trace, ++update, world);
-        return stopStatus == 0;
-    };
-    for (long tick = 1; tick <= options.ticks; ++tick) {
-        system.tick = tick;
-        if (!world.RunUpdatingTick(afterUpdate)) return stopStatus;  // the hook asked to stop
+/// The world at the end of the run, for comparing with another run bit for bit.
+bool WriteFinalState(const std::string& path, const CBodyView& world, long ticks, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f) WriteWorldState(f, world, ticks);
+    if (!f || std::ferror(f) || std::fclose(f) != 0) {
+        error = path + ": cannot write the state: " + std::strerror(errno);
+        return false;
     }
-    return stopSignal != 0 ? SignalStatus() : 0;
+    return true;
 }
 
-int RunHeadless(int argc, const char* const* argv) {
+int RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script, const CRecording* recording,
+                     CTraceWriter* trace, const char* programVersion) {
+    // A script answers through the scripted machine, a recording through a replay's;
+    // either way the world asks a noting machine, so the run can itself be recorded.
+    CScriptedSystem scripted(script);
+    std::unique_ptr<CReplayer> replayer;
+    if (recording) replayer = std::make_unique<CReplayer>(*recording, nullptr);
+    CRecordingSystem system(replayer ? replayer->System() : static_cast<platform::ISystem&>(scripted));
+    CFixedProfile profile(options.fastForward ? 1 : 0, options.gravity ? 1 : 0);
+    CBodyView world(system, profile);
+    std::string error;
+    std::unique_ptr<CRecorder> recorder;
+    if (!options.recordPath.empty()) {
+        recorder = std::make_unique<CRecorder>(world, system, programVersion);
+        if (!recorder->StartFile(options.recordPath, error)) {
+            std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (replayer) replayer->Start(world);
+
+    long update = 0;
+    int status = 0;
+    const auto afterUpdate = [&] {
+        ++update;
+        status = AfterUpdate(trace, update, world);
+        // The recorder counts the tick before a replay applies its closing edits.
+        if (recorder) recorder->AfterUpdate();
+        if (replayer) replayer->AfterUpdate(world);
+        return status == 0;
+    };
+    const long ticks = options.allTicks && recording ? recording->LastTick() : options.ticks;
+    long ran = 0;
+    for (long tick = 1; tick <= ticks && status == 0; ++tick) {
+        scripted.tick = tick;
+        if (replayer) replayer->BeforeUpdating(world);
+        world.RunUpdatingTick(afterUpdate);
+        ran = tick;
+    }
+    if (status == 0 && stopSignal != 0) status = SignalStatus();
+    if (recorder && (!recorder->StopFile(error) || recorder->TakeFailure(error))) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        if (status == 0) status = 1;
+    }
+    if (status == 0 && !options.dumpPath.empty() && !WriteFinalState(options.dumpPath, world, ran, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        status = 1;
+    }
+    return status;
+}
+
+int RunHeadless(int argc, const char* const* argv, const char* programVersion) {
     CHeadlessOptions options;
     std::string error;
     if (!ParseHeadlessOptions(argc, argv, options, error)) {
@@ -132,9 +199,22 @@ int RunHeadless(int argc, const char* const* argv) {
         return 2;
     }
     CInputScript script;
-    const bool haveScript = !options.inputPath.empty();
+    CRecording recording;
+    const bool haveInput = !options.inputPath.empty();
+    const bool isRecording = haveInput && IsRecordingFile(options.inputPath);
+    const bool haveScript = haveInput && !isRecording;
+    std::string warning;
+    if (isRecording && !recording.Load(options.inputPath, programVersion, error, warning)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return 2;
+    }
+    if (!warning.empty()) std::fprintf(stderr, "vovazudor: warning: %s\n", warning.c_str());
     if (haveScript && !script.Load(options.inputPath, error)) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.allTicks && !isRecording) {
+        std::fprintf(stderr, "vovazudor: --simulate all needs a recording as --input (see --record)\n");
         return 2;
     }
     if (TraceIsTheInput(options)) {
@@ -152,7 +232,8 @@ int RunHeadless(int argc, const char* const* argv) {
     stopSignal = 0;
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
-    int status = RunHeadlessWorld(options, haveScript ? &script : nullptr, haveTrace ? &trace : nullptr);
+    int status = RunHeadlessWorld(options, haveScript ? &script : nullptr, isRecording ? &recording : nullptr,
+                                  haveTrace ? &trace : nullptr, programVersion);
     if (!trace.Close(error) && status == 0) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         status = 1;

@@ -160,6 +160,10 @@ const CLineKind& KindOf(std::string_view firstWord) {
 
 }  // namespace
 
+bool CInputScript::ParseControlWord(int player, std::string_view word, CHeldControls::CHeld& held) {
+    return player == 1 ? ParseControl(word, kKeyNames, held.keys) : ParseControl(word, kJoystickNames, held.joystick);
+}
+
 bool CInputScript::Load(const std::string& path, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {

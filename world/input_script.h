@@ -9,6 +9,7 @@
 // O(log n) in the number of lines.
 
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "world/held_controls.h"
@@ -25,6 +26,10 @@ public:
         kStickDown = 1u << 3,
         kFirstButton = 1u << 4,
     };
+
+    /// Adds the script word for one of `player`'s controls (1: a key, 2: a stick direction or
+    /// button) to held; false for a word the script does not know. Recordings share the words.
+    static bool ParseControlWord(int player, std::string_view word, CHeldControls::CHeld& held);
 
     /// Reads and checks the script line by line; on failure returns false with a
     /// one-line message naming the file and, for bad content, the line.

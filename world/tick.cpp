@@ -8,7 +8,6 @@ namespace {
 
 // The tick's timing.
 constexpr std::uint32_t kUpdateIntervalMs = 20;  ///< an update runs only when more than this has passed
-constexpr std::uint32_t kSleepAfterFrameMs = 10;
 constexpr int kFastForwardUpdates = 2;           ///< updates per updating tick with fast-forward
 
 // Camera turning: an axis beyond the threshold adds to the rate; the rate moves
@@ -37,11 +36,7 @@ constexpr bool kLeft = true;  ///< the side argument of the kick and grab action
 }  // namespace
 
 void CBodyView::Tick() {
-    if (!system_->ViewHasFocus()) return;
-    PollControllers();
-    if (UpdateDue()) AdvanceTick([] { return true; });
-    RenderFrame();
-    system_->Sleep(kSleepAfterFrameMs);
+    Tick([] {}, [] { return true; });
 }
 
 int CBodyView::UpdatesPerTick() const { return fastForward ? kFastForwardUpdates : 1; }

@@ -330,14 +330,15 @@ constexpr int kScancodeRight = 79, kScancodeLeft = 80, kScancodeDown = 81, kScan
 
 struct ArrowCase {
     const char* label;
-    int keys[3];  // after Alt+F; 0 ends
+    int keys[4];  // after Alt+F; 0 ends
     bool fastForward, gravity, quit, dialog;
 };
 
 const ArrowCase kArrowCases[] = {
     {"Enter on the first item", {kScancodeEnter}, false, true, false, false},
     {"Down skips to gravity", {kScancodeDown, kScancodeEnter}, true, false, false, false},
-    {"Down past the separator to exit", {kScancodeDown, kScancodeDown, kScancodeEnter}, true, true, true, false},
+    {"Down past recording and the separator to exit", {kScancodeDown, kScancodeDown, kScancodeDown, kScancodeEnter},
+     true, true, true, false},
     {"Up wraps round to exit", {kScancodeUp, kScancodeEnter}, true, true, true, false},
     {"Right goes to the help popup", {kScancodeRight, kScancodeEnter}, true, true, false, true},
     {"Left wraps round to help", {kScancodeLeft, kScancodeEnter}, true, true, false, true},

@@ -2,4 +2,4 @@
 
 #include "world/headless_run.h"
 
-int main(int argc, char** argv) { return RunHeadless(argc, argv); }
+int main(int argc, char** argv) { return RunHeadless(argc, argv, "Vovazudor headless build"); }

@@ -1,0 +1,286 @@
+// Recordings in the simulation library: a session recorded as it goes
+// replays update for update, a recording cut anywhere replays up to its last
+// complete tick, and a recording that cannot be read says where and why.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "figure/room.h"
+#include "platform/fake_system.h"
+#include "world/body_view.h"
+#include "world/profile.h"
+#include "world/recorder.h"
+#include "world/recording.h"
+#include "world/recording_system.h"
+#include "world/replayer.h"
+
+using platform::Key;
+
+namespace {
+
+constexpr char kVersion[] = "Vovazudor Version 1.4";
+
+/// FNV-1a over every point's position, velocity and previous position, and the camera.
+std::uint64_t Hash(const CBodyView& world) {
+    std::uint64_t h = 14695981039346656037ull;
+    const auto add = [&](float f) {
+        unsigned char bytes[sizeof f];
+        std::memcpy(bytes, &f, sizeof f);
+        for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    };
+    for (const CBody& body : world.bodies) {
+        for (const CBodyPoint& p : body.points) {
+            for (const CVector* v : {&p.position, &p.velocity, &p.prevPosition}) {
+                add(v->x), add(v->y), add(v->z);
+            }
+            add(p.selected), add(p.locked);
+        }
+    }
+    add(world.cameraYaw), add(world.cameraPitch), add(world.cameraTarget.x);
+    add(useGravity), add(world.fastForward), add(dragActive), add(static_cast<float>(world.selectedFigure));
+    return h;
+}
+
+/// What a run left: a hash after every update, and one of the world at the end.
+struct CRun {
+    std::vector<std::uint64_t> updates;
+    std::uint64_t final = 0;
+};
+
+/// A session of 14 ticks with every kind of input, recorded in memory and to a file.
+class RecordedSession : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/vovazudor-recording-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        Record();
+    }
+    static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    static void Record() {
+        stepTimer = 0;
+        platform::FakeSystem machine;
+        machine.PlugJoystick(true);
+        CRecordingSystem system(machine);
+        CFixedProfile profile(1, 1);
+        CBodyView world(system, profile);
+        CRecorder recorder(world, system, kVersion);
+        std::string error;
+        ASSERT_TRUE(recorder.StartFile(dir_ + "/session.rec", error)) << error;
+        const auto after = [&] {
+            recorder.AfterUpdate();
+            live_.updates.push_back(Hash(world));
+            return true;
+        };
+        for (long tick = 1; tick <= 14; ++tick) {
+            EditBefore(tick, world, machine);
+            world.RunUpdatingTick(after);
+        }
+        // After the last update: the button comes up and a point is dropped.
+        world.ApplyEdit(CWorldEdit::PlacePoint(0, kHead, CVector(1.25f, -3.5f, 2.0f)));
+        world.ApplyEdit(CWorldEdit::SetDrag(false));
+        ASSERT_TRUE(recorder.StopFile(error)) << error;
+        live_.final = Hash(world);
+        text_ = ReadAll(dir_ + "/session.rec");
+    }
+
+    /// The input of each tick: keys, the stick, and the mouse's and the menu's edits before it.
+    static void EditBefore(long tick, CBodyView& world, platform::FakeSystem& machine) {
+        machine.ReleaseAll();
+        if (tick <= 5) machine.Press(Key::Left);
+        if (tick >= 3 && tick <= 4) machine.Press(Key::X);
+        if (tick == 7) machine.Press(Key::Shift), machine.Press(Key::Right);
+        machine.position.x = tick >= 4 && tick <= 9 ? 0u : 32767u;  // player 2 pushes left
+        machine.position.y = 32767u + 9000u * static_cast<std::uint32_t>(tick % 3);
+        machine.position.z = machine.position.r = machine.position.u = machine.position.v = 32767u;
+        machine.position.buttons = tick >= 8 ? 0x4u : 0u;  // button 3 grabs left
+        if (tick == 3) {
+            world.ApplyEdit(CWorldEdit::SetDrag(true));
+            world.ApplyEdit(CWorldEdit::SelectFigure(1));
+            world.ApplyEdit(CWorldEdit::SetSelected(1, kHead, true));
+            world.ApplyEdit(CWorldEdit::PlacePoint(1, kHead, CVector(0.1f, 20.3f, 7.7f)));
+        }
+        if (tick == 5) {
+            world.ApplyEdit(CWorldEdit::PlacePoint(1, kHead, CVector(0.3f, 20.0f, 6.1f)));
+            world.ApplyEdit(CWorldEdit::SetDrag(false));
+            world.ApplyEdit(CWorldEdit::SetLocked(0, kPelvis, true));
+        }
+        if (tick == 8) world.ApplyEdit(CWorldEdit::SetGravity(false));
+        if (tick == 9) world.ApplyEdit(CWorldEdit::SetFastForward(false));
+        if (tick == 11) {
+            world.ApplyEdit(CWorldEdit::SelectFigure(0));
+            world.ApplyEdit(CWorldEdit::SetDrag(true));
+            world.ApplyEdit(CWorldEdit::MoveFigure(0, CVector(-0.7f, 0.45f, 0.0f)));
+        }
+        if (tick == 13) world.ApplyEdit(CWorldEdit::SetFastForward(true));
+    }
+
+    static std::string ReadAll(const std::string& path) {
+        std::string text;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buffer[4096];
+            std::size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+            std::fclose(f);
+        }
+        return text;
+    }
+
+    static CRun Replay(const CRecording& recording) {
+        stepTimer = 0;
+        CReplayer replayer(recording, nullptr);
+        CFixedProfile profile(1, 1);
+        CBodyView world(replayer.System(), profile);
+        CRun run;
+        replayer.Start(world);
+        while (replayer.Playing()) {
+            replayer.BeforeUpdating(world);
+            world.RunUpdatingTick([&] {
+                run.updates.push_back(Hash(world));
+                return replayer.AfterUpdate(world);
+            });
+        }
+        run.final = Hash(world);
+        return run;
+    }
+
+    static std::string dir_;
+    static std::string text_;
+    static CRun live_;
+};
+
+std::string RecordedSession::dir_;
+std::string RecordedSession::text_;
+CRun RecordedSession::live_;
+
+TEST_F(RecordedSession, ReplaysEveryUpdateAndTheEndBitForBit) {
+    ASSERT_EQ(text_.rfind("version Vovazudor Version 1.4\n", 0), 0u);
+    CRecording recording;
+    std::string error, warning;
+    ASSERT_TRUE(recording.Parse(text_, "session.rec", kVersion, error, warning)) << error;
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(recording.LastTick(), 14);
+    const CRun replayed = Replay(recording);
+    EXPECT_EQ(replayed.updates, live_.updates);
+    EXPECT_EQ(replayed.final, live_.final) << "the edits after the last update apply too";
+}
+
+TEST_F(RecordedSession, LoadsFromTheFileItWasWrittenTo) {
+    CRecording recording;
+    std::string error, warning;
+    ASSERT_TRUE(recording.Load(dir_ + "/session.rec", kVersion, error, warning)) << error;
+    EXPECT_EQ(Replay(recording).final, live_.final);
+}
+
+TEST_F(RecordedSession, CutAnywhereReplaysUpToItsLastCompleteTick) {
+    // Identical cuts replay identically: run each (ticks, ended) once.
+    std::map<std::pair<long, bool>, CRun> runs;
+    for (std::size_t cut = 0; cut <= text_.size(); ++cut) {
+        const std::string part = text_.substr(0, cut);
+        SCOPED_TRACE("cut after byte " + std::to_string(cut));
+        CRecording recording;
+        std::string error, warning;
+        const bool read = recording.Parse(part, "cut.rec", kVersion, error, warning);
+        const bool hasHeader = part.find('\n') != std::string::npos;
+        ASSERT_EQ(read, hasHeader) << error;
+        if (!read) continue;
+        // Complete tick lines: "N tick" followed by its newline.
+        long complete = 0;
+        for (std::size_t at = part.find(" tick\n"); at != std::string::npos; at = part.find(" tick\n", at + 1)) {
+            ++complete;
+        }
+        const bool ended = part.find(" end\n") != std::string::npos;
+        ASSERT_EQ(recording.LastTick(), complete);
+        const auto key = std::make_pair(complete, ended);
+        if (runs.count(key)) continue;
+        const CRun run = Replay(recording);
+        runs[key] = run;
+        ASSERT_LE(run.updates.size(), live_.updates.size());
+        EXPECT_TRUE(std::equal(run.updates.begin(), run.updates.end(), live_.updates.begin()));
+        if (ended) {
+            EXPECT_EQ(run.final, live_.final);
+        }
+    }
+    EXPECT_GE(runs.size(), 15u) << "every tick was a possible end";
+}
+
+struct BadRecording {
+    const char* label;
+    const char* text;
+    const char* mentions;  // the message names this, besides the file and line
+};
+
+const BadRecording kBadRecordings[] = {
+    {"no version line", "1 tick\n", "bad.rec:1: a recording starts with its version line"},
+    {"unknown kind", "version V\n1 jump 1\n", "bad.rec:2: unknown line kind 'jump'"},
+    {"tick out of order", "version V\n1 tick\n3 tick\n", "bad.rec:3: tick 3 out of order"},
+    {"edit for a tick that ran", "version V\n1 tick\n2 tick\n1 drag 1\n", "bad.rec:4:"},
+    {"figure out of range", "version V\n1 figure 2\n", "bad.rec:2: figure '2' must be 0 or 1"},
+    {"point out of range", "version V\n1 select 0 35 1\n", "bad.rec:2: point '35' must be 0 to 34"},
+    {"switch not 0 or 1", "version V\n1 lock 0 3 yes\n", "bad.rec:2: 'yes' must be 0 or 1"},
+    {"non-finite place", "version V\n1 place 0 2 1 nan 3\n", "bad.rec:2: 'nan' is not a coordinate"},
+    {"overflowing move", "version V\n1 move 0 1e39 0 0\n", "bad.rec:2: '1e39' is not a coordinate"},
+    {"place far outside the world", "version V\n1 place 0 2 1 -3e7 0\n", "bad.rec:2: '-3e7' is not a coordinate"},
+    {"missing coordinates", "version V\n1 place 0 2 1 2\n", "bad.rec:2: expected TICK place F POINT X Y Z"},
+    {"stick out of range", "version V\n1 1 2 x=70000\n", "bad.rec:2: stick position 'x=70000'"},
+    {"keyboard word for the stick", "version V\n1 1 2 shift\n", "bad.rec:2: unknown control 'shift'"},
+    {"line after the end", "version V\n1 end\n1 tick\n", "bad.rec:3: nothing may follow the end line"},
+    {"escaped bytes", "version V\n1 \x01\xff 1\n", "bad.rec:2: unknown line kind '\\x01\\xff'"},
+};
+
+class RecordingErrors : public ::testing::TestWithParam<BadRecording> {};
+
+TEST_P(RecordingErrors, SayFileLineAndProblemInOneLine) {
+    CRecording recording;
+    std::string error, warning;
+    EXPECT_FALSE(recording.Parse(GetParam().text, "bad.rec", kVersion, error, warning));
+    EXPECT_NE(error.find(GetParam().mentions), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recording, RecordingErrors, ::testing::ValuesIn(kBadRecordings),
+                         [](const ::testing::TestParamInfo<BadRecording>& info) {
+                             std::string name = info.param.label;
+                             for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST(Recording, AnotherVersionReadsWithAWarning) {
+    CRecording recording;
+    std::string error, warning;
+    ASSERT_TRUE(recording.Parse("version Vovazudor Version 1.3\n1 1 1 left\n1 tick\n", "old.rec", kVersion, error,
+                                warning))
+        << error;
+    EXPECT_NE(warning.find("old.rec: recorded by Vovazudor Version 1.3"), std::string::npos) << warning;
+    EXPECT_TRUE(recording.IsKeyHeld(1, Key::Left));
+}
+
+TEST(Recording, ScriptLinesKeepTheirMeaningAndPositionsAreExact) {
+    CRecording recording;
+    std::string error, warning;
+    ASSERT_TRUE(recording.Parse("version V\n"
+                                "1 3 1 left shift   # a comment\n"
+                                "2 2 2 right b1 b8\n"
+                                "3 3 2 x=12345 v=65535 left\n"
+                                "1 tick\n2 tick\n3 tick\n",
+                                "r.rec", nullptr, error, warning))
+        << error;
+    EXPECT_TRUE(recording.IsKeyHeld(3, Key::Shift));
+    EXPECT_FALSE(recording.IsKeyHeld(3, Key::Right));
+    EXPECT_EQ(recording.Stick(2).axes[0], 65534u) << "right is the script's full stick";
+    EXPECT_EQ(recording.Stick(2).buttons, 0x81u);
+    EXPECT_EQ(recording.Stick(3).axes[0], 12345u) << "a named position wins over a direction";
+    EXPECT_EQ(recording.Stick(3).axes[5], 65535u);
+    EXPECT_EQ(recording.Stick(1).axes[1], 32767u) << "the stick rests in the middle";
+}
+
+}  // namespace

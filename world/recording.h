@@ -1,0 +1,96 @@
+#pragma once
+// A recorded session, read back: the input-script format extended with a
+// version header and line kinds that carry the tick at which they apply.
+//
+//   version Vovazudor Version 1.4      first line: the program that wrote it
+//   1 gravity 1                        options, before tick 1's updates
+//   1 fast-forward 1
+//   1 1 1 left shift                   FROM TO PLAYER CONTROL...: held controls, as in a script
+//   1 1 2 x=0 y=65534 b3               player 2 may name exact stick positions (0..65535)
+//   1 tick                             tick 1 has run
+//   2 figure 1                         edits that apply before tick 2's updates:
+//   2 drag 1                             left button down / up (0)
+//   2 select 1 2 1                       FIGURE POINT 0|1
+//   2 lock 1 2 1                         FIGURE POINT 0|1
+//   2 place 1 2 X Y Z                    point moved to X Y Z (world, read back to the same bits)
+//   2 move 1 DX DY DZ                    whole figure moved by DX DY DZ
+//   2 tick
+//   3 end                              the session ended; tick 3's edits still apply
+//   2 from                             (anywhere) the recording was started at tick 2
+//
+// A recording cut anywhere (a killed session) replays up to its last tick
+// line: a last line without its newline is dropped, and so are edits after
+// the last tick line unless an end line follows them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "world/held_controls.h"
+#include "world/world_edit.h"
+
+class CRecording {
+public:
+    /// Player 2's stick and buttons during one tick.
+    struct CStick {
+        std::uint32_t axes[6];  ///< raw positions of X, Y, Z, R, U, V on 0..65535
+        std::uint32_t buttons;  ///< bit k = button k + 1
+    };
+
+    /// Whether text is a recording rather than a plain input script: its first line names a version.
+    static bool LooksLikeRecording(const std::string& text);
+    /// The word that names an edit kind in the file.
+    static const char* EditName(CWorldEdit::Kind kind);
+    /// The script's word for player 1's key, or null for a key the world never reads.
+    static const char* KeyName(platform::Key key);
+    /// The word before '=' of player 2's axis a (0..5: x y z r u v).
+    static const char* AxisName(int a);
+
+    /// Reads and checks the file; false with one line naming the file, the line and the problem.
+    /// A recording by another version reads, with warning set to say so.
+    bool Load(const std::string& path, const char* programVersion, std::string& error, std::string& warning);
+    /// The same for text already read; name is the file name used in messages.
+    bool Parse(const std::string& text, const std::string& name, const char* programVersion,
+               std::string& error, std::string& warning);
+
+    /// Ticks that ran in the recorded session: the last tick line.
+    long LastTick() const { return lastTick_; }
+    /// The tick from which the session was recorded (1 unless started from the menu).
+    long FromTick() const { return fromTick_; }
+    /// The version named in the header.
+    const std::string& Version() const { return version_; }
+
+    /// Whether player 1 held key during tick (1..LastTick).
+    bool IsKeyHeld(long tick, platform::Key key) const;
+    /// Player 2's stick during tick.
+    CStick Stick(long tick) const;
+    /// The edits that apply before tick's updates; tick LastTick() + 1 holds those after the last update.
+    const CWorldEdit* EditsBegin(long tick) const;
+    const CWorldEdit* EditsEnd(long tick) const;
+
+private:
+    /// Player 2's stick positions named over a range of ticks.
+    struct CPositions {
+        long from, to;
+        int axisSet;  ///< bit per axis named
+        std::uint32_t axes[6];
+    };
+
+    bool ParseLine(const std::vector<std::string>& words, const std::string& where, std::string& error);
+    bool ParseRange(const std::vector<std::string>& words, const std::string& where, std::string& error);
+    bool ParseEdit(long tick, const std::vector<std::string>& words, const std::string& where,
+                   std::string& error);
+    void BuildPositions();
+
+    std::string version_;
+    long lastTick_ = 0;
+    long fromTick_ = 1;
+    bool ended_ = false;
+    CHeldControls held_;                  ///< keys, stick directions and buttons, as a script's
+    std::vector<CPositions> positions_;   ///< as read, until BuildPositions
+    std::vector<CStick> positionTicks_;   ///< named positions per tick (index = tick), centred elsewhere
+    std::vector<std::uint8_t> positionSet_;  ///< per tick: bit per axis named
+    std::vector<CWorldEdit> edits_;
+    std::vector<std::size_t> editStart_;  ///< edits of tick t: editStart_[t] .. editStart_[t + 1]
+};
