@@ -310,12 +310,17 @@ protected:
     }
 
     void MoveTo(int x, int y) { ASSERT_TRUE(program_->Xdotool("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y))); }
-    /// Moves in steps, so the program sees the drag as a player's would be.
+    /// Moves in steps, so the program sees the drag as a player's would be. One xdotool run for
+    /// all of them: the posture lift and the camera act on a held point for as long as the drag
+    /// lasts, so a drag stretched out by a loaded machine would end somewhere else.
     void DragTo(int fromX, int fromY, int toX, int toY) {
+        std::string moves;
         for (int i = 1; i <= 8; ++i) {
-            MoveTo(fromX + (toX - fromX) * i / 8, fromY + (toY - fromY) * i / 8);
-            Pause(30);
+            moves += (i > 1 ? " " : "") + std::string("mousemove --window ") + window_ + " " +
+                     std::to_string(fromX + (toX - fromX) * i / 8) + " " +
+                     std::to_string(fromY + (toY - fromY) * i / 8);
         }
+        ASSERT_TRUE(program_->Xdotool(moves));
     }
     StateDump Now() {
         StateDump d;
@@ -388,6 +393,9 @@ TEST_F(WindowInputTest, CtrlClickLocksAPointThatThenStaysPut) {
     program_->WaitUntil([](const StateDump& d) { return !d.dragActive && d.points[0][0].locked; }, locked);
     ASSERT_TRUE(locked.points[0][0].locked);
     EXPECT_FALSE(locked.points[0][0].selected);
+    // The next update takes the locked point back to where the last one left it; from then on it stays.
+    ASSERT_TRUE(program_->WaitForMoreFrames(5));
+    locked = Now();
     // Player 1 tries to walk away for 50 ticks (a frame each).
     ASSERT_TRUE(program_->Xdotool("keydown Left"));
     ASSERT_TRUE(program_->WaitForMoreFrames(50));
