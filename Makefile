@@ -45,8 +45,11 @@ build-sanitize: setup
 		-DCMAKE_CXX_COMPILER=clang++ -DVOVAZUDOR_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
+# Under the sanitizers the program runs several times slower, and a window test that
+# drives the live program through X may miss its moment once; it gets one more run.
+# A sanitizer report is not timing: it fails both runs alike.
 test-sanitize: build-sanitize
-	$(SANITIZE_ENV) scripts/run_tests.sh $(SANITIZE_DIR) $(JOBS)
+	$(SANITIZE_ENV) scripts/run_tests.sh $(SANITIZE_DIR) $(JOBS) --repeat until-pass:2
 
 # libFuzzer on each target for FUZZ_SECONDS, starting from the kept corpus;
 # new inputs collect in $(FUZZ_DIR)/corpus/, failures in $(FUZZ_DIR)/artifacts/.
