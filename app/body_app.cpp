@@ -176,7 +176,7 @@ int CBodyApp::Run() {
                        if (activeView && !platform_->System().ViewHasFocus()) platform_->WaitForEvent(10);
                        return more;
                    });
-    if (!options_.dumpStatePath.empty()) WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_);
+    if (!options_.dumpStatePath.empty()) WriteDump();
     return exitStatus_;
 }
 
@@ -290,9 +290,25 @@ void CBodyApp::PostRepaintOnce() {
 void CBodyApp::ServiceDebugRequests() {
     if (dumpRequested && !options_.dumpStatePath.empty()) {
         dumpRequested = 0;
-        WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_);
+        WriteDump();
     }
     if (quitRequested) platform_->RequestQuit();
+}
+
+void CBodyApp::WriteDump() {
+    CUiDumpState ui;
+    ui.modal = shell_->ModalName();
+    ui.menuOpen = shell_->MenuOpen();
+    ui.textField = shell_->TextFieldHasKeyboard();
+    ui.keyEvents = platform_->UiKeyEventsTaken();
+    ui.textChars = platform_->UiTextCharsTaken();
+    ui.framesOwed = repaintQueued_ || settleFrames_ > 0 || platform_->HasQueuedUiKeys();
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    if (ImGui::IsMousePosValid(&pointer)) {
+        ui.pointer[0] = static_cast<int>(pointer.x);
+        ui.pointer[1] = static_cast<int>(pointer.y);
+    }
+    WriteStateDump(options_.dumpStatePath, *view_, frame_->MenuBarHeight(), ++dumpSequence_, ui);
 }
 
 void CBodyApp::ExitInstance() {

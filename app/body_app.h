@@ -53,6 +53,8 @@ private:
     /// Ends a screenshot run, with one line and status 1, once frames stop coming.
     void CheckScreenshotProgress();
     void ServiceDebugRequests();
+    /// The --dump-state file, with the shell's state beside the world's.
+    void WriteDump();
     void ExitInstance();
 
     CRunOptions options_;

@@ -32,7 +32,8 @@ void WriteFigure(std::FILE* f, const CBodyView& view, const CBody& body) {
 
 }  // namespace
 
-bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop, long sequence) {
+bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop, long sequence,
+                    const CUiDumpState& ui) {
     const std::string temporary = path + ".tmp";
     std::FILE* f = std::fopen(temporary.c_str(), "w");
     if (!f) return false;
@@ -43,6 +44,11 @@ bool WriteStateDump(const std::string& path, const CBodyView& view, int viewTop,
     // The options and the last pointer position the view saw let a test wait for the program to catch up.
     std::fprintf(f, " \"fastForward\": %d, \"useGravity\": %d, \"lastMouse\": [%d, %d],\n",
                  view.fastForward ? 1 : 0, useGravity ? 1 : 0, view.lastMouse.x, view.lastMouse.y);
+    // The shell's side: a test sends a key and waits until the UI has taken it and shows what it should.
+    std::fprintf(f, " \"modal\": \"%s\", \"menuOpen\": %d, \"textField\": %d, \"framesOwed\": %d,\n", ui.modal,
+                 ui.menuOpen ? 1 : 0, ui.textField ? 1 : 0, ui.framesOwed ? 1 : 0);
+    std::fprintf(f, " \"keyEvents\": %ld, \"textChars\": %ld, \"pointer\": [%d, %d],\n", ui.keyEvents, ui.textChars,
+                 ui.pointer[0], ui.pointer[1]);
     std::fputs(" \"cameraEye\": ", f);
     WriteVector(f, view.cameraEye);
     std::fputs(", \"cameraTarget\": ", f);
