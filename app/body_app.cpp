@@ -257,11 +257,6 @@ bool CBodyApp::OnIdle(long count) {
     return true;
 }
 
-void CBodyApp::WriteDump() {
-    const CDumpContext context{frame_->MenuBarHeight(), ++dumpSequence_, recorder_->TicksRun(), shell_->IsModalOpen(),
-                               Replaying()};
-    WriteStateDump(options_.dumpStatePath, *view_, context);
-}
 
 bool CBodyApp::AfterUpdate() {
     // The recorder counts the tick first, so the edits a replay makes after its last one
@@ -438,6 +433,28 @@ void CBodyApp::ServiceDebugRequests() {
         WriteDump();
     }
     if (quitRequested) platform_->RequestQuit();
+}
+
+void CBodyApp::WriteDump() {
+    CDumpContext context;
+    context.viewTop = frame_->MenuBarHeight();
+    context.sequence = ++dumpSequence_;
+    context.ticks = recorder_->TicksRun();
+    context.modalOpen = shell_->IsModalOpen();
+    context.replaying = Replaying();
+    CUiDumpState& ui = context.ui;
+    ui.modal = shell_->ModalName();
+    ui.menuOpen = shell_->MenuOpen();
+    ui.textField = shell_->TextFieldHasKeyboard();
+    ui.keyEvents = platform_->UiKeyEventsTaken();
+    ui.textChars = platform_->UiTextCharsTaken();
+    ui.framesOwed = repaintQueued_ || settleFrames_ > 0 || platform_->HasQueuedUiKeys();
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    if (ImGui::IsMousePosValid(&pointer)) {
+        ui.pointer[0] = static_cast<int>(pointer.x);
+        ui.pointer[1] = static_cast<int>(pointer.y);
+    }
+    WriteStateDump(options_.dumpStatePath, *view_, context);
 }
 
 void CBodyApp::ExitInstance() {

@@ -61,7 +61,7 @@ private:
     /// Ends a screenshot run, with one line and status 1, once frames stop coming.
     void CheckScreenshotProgress();
     void ServiceDebugRequests();
-    /// The --dump-state file, now.
+    /// The --dump-state file, with the shell's state beside the world's.
     void WriteDump();
     void ExitInstance();
     /// The hook after every update: the recorder, then the replay.

@@ -94,6 +94,7 @@ bool CPathPrompt::DrawNameEntry(CBodyDoc& doc) {
     }
     ImGui::SetNextItemWidth(-1);
     const bool entered = ImGui::InputText("##path", path_, sizeof(path_), ImGuiInputTextFlags_EnterReturnsTrue);
+    nameActive_ = ImGui::IsItemActive();
     if (!error_.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(200, 0, 0, 255));
         ImGui::TextWrapped("%s", error_.c_str());

@@ -17,8 +17,12 @@ public:
     /// The dialog for this frame, at the top level of the window; OK hands the name to doc.
     void Draw(CBodyDoc& doc);
     bool IsOpen() const { return open_ || openRequested_; }
+    /// What the prompt asks for: a file to open or a name to save under.
+    Mode CurrentMode() const { return mode_; }
     /// The replace question is showing (yes: Y or its button; no: N, Enter, Escape or its button).
     bool IsAskingToReplace() const { return asking_; }
+    /// The name field had the keyboard in the last frame: typed text goes into it.
+    bool NameHasKeyboard() const { return open_ && !asking_ && nameActive_; }
     /// The reason the last try failed; empty after a success or a new prompt.
     const std::string& Error() const { return error_; }
     /// Adds every character the dialog and the document's messages show.
@@ -40,4 +44,5 @@ private:
     bool open_ = false;
     bool focusPath_ = false;
     bool asking_ = false;
+    bool nameActive_ = false;
 };

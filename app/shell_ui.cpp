@@ -139,6 +139,16 @@ void CShellUi::DrawRecordingMark() const {
 
 bool CShellUi::IsModalOpen() const { return modalOpen_; }
 
+const char* CShellUi::ModalName() const {
+    if (about_.IsOpen()) return "about";
+    if (controls_.IsOpen()) return "controls";
+    if (prompt_.IsOpen()) {
+        if (prompt_.IsAskingToReplace()) return "replace";
+        return prompt_.CurrentMode() == CPathPrompt::OpenFile ? "open" : "save";
+    }
+    return "";
+}
+
 int CShellUi::MenuBarHeight() const { return menuBarHeight_; }
 
 bool CShellUi::QuitRequested() const { return quit_; }

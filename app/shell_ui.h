@@ -29,6 +29,13 @@ public:
     void SetWindowFocus(bool focused) { windowFocus_ = focused; }
     /// A popup menu or a dialog is open: the view lacks the keyboard focus.
     bool IsModalOpen() const;
+    /// The open dialog, prompt or question by a short name ("about", "controls", "open", "save",
+    /// "replace"); "" when none. For state dumps, so a test can wait for it.
+    const char* ModalName() const;
+    /// A popup of the menu bar is open or the keyboard is on the bar.
+    bool MenuOpen() const { return menuBar_.IsPopupOpen() || menuBar_.HasKeyboard(); }
+    /// A text field has the keyboard: typed characters go into it.
+    bool TextFieldHasKeyboard() const { return prompt_.NameHasKeyboard(); }
     /// Height of the menu bar in pixels; the view gets the client area below it.
     int MenuBarHeight() const;
     /// The exit command was chosen.

@@ -34,11 +34,12 @@ void WriteFigure(std::FILE* f, const CBodyView& view, const CBody& body) {
 
 bool WriteStateDump(const std::string& path, const CBodyView& view, const CDumpContext& context) {
     const int viewTop = context.viewTop;
+    const CUiDumpState& ui = context.ui;
     const std::string temporary = path + ".tmp";
     std::FILE* f = std::fopen(temporary.c_str(), "w");
     if (!f) return false;
-    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %lld, \"modal\": %d, \"replaying\": %d, ",
-                 context.sequence, static_cast<long long>(view.frameCount), context.modal ? 1 : 0,
+    std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %lld, \"modalOpen\": %d, \"replaying\": %d, ",
+                 context.sequence, static_cast<long long>(view.frameCount), context.modalOpen ? 1 : 0,
                  context.replaying ? 1 : 0);
     WriteWorldFields(f, view, context.ticks);
     std::fputc('\n', f);
@@ -46,6 +47,11 @@ bool WriteStateDump(const std::string& path, const CBodyView& view, const CDumpC
                  view.pickHit ? 1 : 0, viewTop, view.viewWidth, view.viewHeight, GlContextsCreated());
     // The last pointer position the view saw lets a test wait for the program to catch up.
     std::fprintf(f, " \"lastMouse\": [%d, %d],\n", view.lastMouse.x, view.lastMouse.y);
+    // The shell's side: a test sends a key and waits until the UI has taken it and shows what it should.
+    std::fprintf(f, " \"modal\": \"%s\", \"menuOpen\": %d, \"textField\": %d, \"framesOwed\": %d,\n", ui.modal,
+                 ui.menuOpen ? 1 : 0, ui.textField ? 1 : 0, ui.framesOwed ? 1 : 0);
+    std::fprintf(f, " \"keyEvents\": %ld, \"textChars\": %ld, \"pointer\": [%d, %d],\n", ui.keyEvents, ui.textChars,
+                 ui.pointer[0], ui.pointer[1]);
     std::fputs(" \"cameraEye\": ", f);
     WriteVector(f, view.cameraEye);
     std::fputs(",\n \"modelView\": ", f);

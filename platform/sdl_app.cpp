@@ -40,6 +40,13 @@ bool SameImGuiMods(const ImGuiIO& io, std::uint16_t mods) {
            io.KeyAlt == ((mods & KMOD_ALT) != 0) && io.KeySuper == ((mods & KMOD_GUI) != 0);
 }
 
+/// Characters in UTF-8 text: every byte that does not continue a sequence starts one.
+long CodePoints(const std::string& text) {
+    long count = 0;
+    for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
 std::string DisplayProblem() {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
@@ -202,6 +209,7 @@ void SdlApp::FeedQueuedKeys() {
         const UiKey& key = uiKeys_.front();
         if (key.isText) {
             io.AddInputCharactersUTF8(key.text.c_str());
+            uiTextCharsTaken_ += CodePoints(key.text);
             uiKeys_.pop_front();
             continue;
         }
@@ -215,6 +223,7 @@ void SdlApp::FeedQueuedKeys() {
             if (key.down && !IsModifierKey(key.scancode)) keyWentDown = true;
         }
         SetImGuiMods(io, key.mods);
+        ++uiKeyEventsTaken_;
         uiKeys_.pop_front();
     }
 }

@@ -95,6 +95,10 @@ public:
     void ImGuiNewFrame();
     /// Key or text events are still waiting for a UI frame.
     bool HasQueuedUiKeys() const { return !uiKeys_.empty(); }
+    /// Key presses and releases handed to ImGui so far (a test waits on this to know a key was seen).
+    long UiKeyEventsTaken() const { return uiKeyEventsTaken_; }
+    /// Characters of text input handed to ImGui so far.
+    long UiTextCharsTaken() const { return uiTextCharsTaken_; }
 
     using EventHandler = std::function<void(const WindowEvent&)>;
     /// Idle hook: called with a count starting at 0 after each burst of events; true asks for more.
@@ -132,6 +136,8 @@ private:
     };
     /// Key and text events not yet seen by ImGui, oldest first.
     std::deque<UiKey> uiKeys_;
+    long uiKeyEventsTaken_ = 0;
+    long uiTextCharsTaken_ = 0;
     std::unique_ptr<SdlSystem> system_;
     SdlWindow window_;
 };

@@ -61,7 +61,7 @@ TEST_F(MenuKeyboard, EscapeTakesTheKeyboardOffTheMenuBar) {
 TEST_F(MenuKeyboard, AltWithAnotherKeyDoesNotTakeTheBar) {
     Launch();
     // Alt held while a game key goes down and up, as a player might: the world keeps running.
-    Xdo("keydown alt sleep 0.2 keydown x sleep 0.2 keyup x sleep 0.2 keyup alt");
+    ASSERT_NO_FATAL_FAILURE(KeysThenWait("keydown alt sleep 0.2 keydown x sleep 0.2 keyup x sleep 0.2 keyup alt", 4));
     EXPECT_FALSE(WorldFrozen());
 }
 

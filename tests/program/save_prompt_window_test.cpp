@@ -14,7 +14,6 @@
 #include "support/window_program.h"
 #include "support/xvfb_server.h"
 
-using testing_support::Pause;
 using testing_support::StateDump;
 using testing_support::WindowProgram;
 using testing_support::XvfbServer;
@@ -44,32 +43,21 @@ protected:
         program.reset();
         xvfb.stop();
     }
-    void Xdo(const std::string& arguments) { program->Xdotool(arguments); }
-    /// Holds the keys long enough for a frame to see them down.
-    void Key(const std::string& keys) {
-        Xdo("keydown " + keys);
-        Pause(250);
-        Xdo("keyup " + keys);
-        Pause(250);
-    }
-    int Frames() {
+    /// Presses and releases the keys, and waits until the program has taken them.
+    void Key(const std::string& keys) { ASSERT_TRUE(program->Key(keys)) << keys << " never reached the program"; }
+    /// Waits until the prompt or question shows ("" for none).
+    void ExpectModal(const std::string& modal) {
         StateDump d;
-        return program->Dump(d) ? d.frameCount : -1;
+        ASSERT_TRUE(program->WaitForModal(modal, d)) << "showing \"" << d.modal << "\", not \"" << modal << "\"";
     }
-    /// The world runs again: no dialog is holding the keyboard.
-    bool WorldRuns() {
-        const int before = Frames();
-        for (int i = 0; i < 100; ++i) {
-            Pause(100);
-            if (Frames() > before + 2) return true;
-        }
-        return false;
-    }
-    /// Ctrl+S, then the name typed into the prompt, then Enter.
+    /// The world runs again: no dialog is holding the keyboard, and the tick draws frames.
+    bool WorldRuns() { return program->WaitForModal("") && program->WaitForMoreFrames(3); }
+    /// Ctrl+S, then the name typed into the prompt once its field has the keyboard, then Enter.
     void SaveAs(const std::string& path) {
         Key("ctrl+s");
-        Xdo("type --delay 30 '" + path + "'");
-        Pause(200);
+        ASSERT_TRUE(program->WaitUntil([](const StateDump& d) { return d.modal == "save" && d.textField; }))
+            << "the save prompt's name field never took the keyboard";
+        ASSERT_TRUE(program->Type(path)) << "the name never reached the prompt";
         Key("Return");
     }
 };
@@ -87,16 +75,19 @@ TEST_F(SavePromptWindow, SavingOverTheSettingsFileAsksAndTheDefaultKeepsIt) {
     const ino_t before = Inode(settings);
 
     // Enter names the file, and Enter again is the question's default answer: no.
-    SaveAs(settings);
-    Key("Return");
-    Key("Escape");
+    ASSERT_NO_FATAL_FAILURE(SaveAs(settings));
+    ASSERT_NO_FATAL_FAILURE(ExpectModal("replace"));
+    ASSERT_NO_FATAL_FAILURE(Key("Return"));
+    ASSERT_NO_FATAL_FAILURE(ExpectModal("save"));
+    ASSERT_NO_FATAL_FAILURE(Key("Escape"));
     ASSERT_TRUE(WorldRuns()) << "the prompt is still open";
     EXPECT_EQ(Read(settings), text) << "the file changed without a yes";
     EXPECT_EQ(Inode(settings), before);
 
     // Yes replaces it, with a new file renamed over the old one.
-    SaveAs(settings);
-    Key("y");
+    ASSERT_NO_FATAL_FAILURE(SaveAs(settings));
+    ASSERT_NO_FATAL_FAILURE(ExpectModal("replace"));
+    ASSERT_NO_FATAL_FAILURE(Key("y"));
     ASSERT_TRUE(WorldRuns()) << "the prompt is still open after yes";
     EXPECT_EQ(Read(settings), "");
     EXPECT_NE(Inode(settings), before);

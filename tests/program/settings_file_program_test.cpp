@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,7 +21,6 @@
 #include "support/xvfb_server.h"
 
 using testing_support::Pause;
-using testing_support::ReadStateDump;
 using testing_support::StateDump;
 using testing_support::WindowProgram;
 using testing_support::XvfbServer;
@@ -89,51 +86,20 @@ public:
 
     /// Starts the window program on display, with its state dumps and standard error kept beside root.
     bool Start(const std::string& display) {
-        std::remove((root + "/state.json").c_str());  // a dump of an earlier run is no sign of this one
-        pid_ = fork();
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            setenv("DISPLAY", display.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            std::freopen((root + "/stderr.txt").c_str(), "w", stderr);
-            const std::string dump = root + "/state.json";
-            execl(exe.c_str(), exe.c_str(), "--dump-state", dump.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return true;
+        program_ = std::make_unique<WindowProgram>(display, exe, root);
+        program_->SetEnvironment("XDG_CONFIG_HOME", config);
+        return program_->Start({});
     }
-    /// Waits until the program has drawn frames frames (it dumps its state on SIGUSR1).
-    bool WaitForFrames(int frames) {
-        return WaitFor([&] {
-            if (pid_ <= 0) return false;
-            kill(pid_, SIGUSR1);
-            Pause(100);
-            StateDump d;
-            return ReadStateDump(root + "/state.json", d) && d.frameCount >= frames;
-        });
-    }
-    int Stop() {
-        if (pid_ <= 0) return -1;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 200; ++i) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            Pause(50);
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return -1;
-    }
+    /// The running program; call after Start.
+    WindowProgram& Program() { return *program_; }
+    bool WaitForFrames(int frames) { return program_ && program_->WaitForFrames(frames); }
+    int Stop() { return program_ ? program_->Stop() : -1; }
     std::string Stderr() const { return Read(root + "/stderr.txt"); }
 
     std::string root, bin, exe, config, inConfig, beside;
 
 private:
-    pid_t pid_ = -1;
+    std::unique_ptr<WindowProgram> program_;
 };
 
 struct HelpCase {
@@ -176,20 +142,24 @@ protected:
     void Xdo(const std::string& arguments) const {
         std::system(("DISPLAY=" + xvfb.display() + " xdotool " + arguments + " >/dev/null 2>&1").c_str());
     }
-    /// Holds the keys long enough for a frame to see them down.
-    void Key(const std::string& keys) const {
-        Xdo("keydown " + keys);
-        Pause(250);
-        Xdo("keyup " + keys);
-        Pause(250);
+    /// Presses and releases the keys, and waits until the program has taken them.
+    static void Key(WindowProgram& program, const std::string& keys) {
+        ASSERT_TRUE(program.Key(keys)) << keys << " never reached the program";
     }
     void FocusWindow() const {
         Xdo("search --sync --name '^Vovazudor$' windowfocus --sync");
     }
     /// The gravity item of the file menu, by its access keys.
-    void ToggleGravity() const {
-        Key("alt+f");
-        Key("g");
+    static void ToggleGravity(WindowProgram& program) { ChooseFromFileMenu(program, "g"); }
+    /// Opens the file menu, and chooses the item with the letter there.
+    static void ChooseFromFileMenu(WindowProgram& program, const std::string& letter) {
+        StateDump d;
+        ASSERT_TRUE(program.Key("alt+f", d));
+        ASSERT_TRUE(d.menuOpen || program.WaitUntil([](const StateDump& e) { return e.menuOpen; }))
+            << "the file menu did not open";
+        ASSERT_TRUE(program.Key(letter, d));
+        ASSERT_TRUE(!d.menuOpen || program.WaitUntil([](const StateDump& e) { return !e.menuOpen; }))
+            << "the file menu stayed open";
     }
 };
 
@@ -200,7 +170,7 @@ TEST_F(SettingsFileWindow, AReadOnlyInstallKeepsTheOptionsInTheConfigFolderAndTh
     FocusWindow();
     ASSERT_TRUE(copy.WaitForFrames(20));
     EXPECT_FALSE(Exists(copy.config)) << "made before the first toggle";
-    ToggleGravity();
+    ASSERT_NO_FATAL_FAILURE(ToggleGravity(copy.Program()));
     EXPECT_TRUE(WaitFor([&] { return Read(copy.inConfig) == "[Option]\nUseGravity=0\n"; })) << Read(copy.inConfig);
     EXPECT_EQ(copy.Stop(), 0);
     EXPECT_EQ(copy.Stderr().find("cannot save"), std::string::npos) << copy.Stderr();
@@ -212,7 +182,7 @@ TEST_F(SettingsFileWindow, AReadOnlyInstallKeepsTheOptionsInTheConfigFolderAndTh
     ASSERT_TRUE(copy.Start(xvfb.display()));
     FocusWindow();
     ASSERT_TRUE(copy.WaitForFrames(20));
-    ToggleGravity();  // gravity started off, as saved: this turns it on
+    ASSERT_NO_FATAL_FAILURE(ToggleGravity(copy.Program()));  // gravity started off, as saved: this turns it on
     EXPECT_TRUE(WaitFor([&] { return Read(copy.inConfig) == "[Option]\nUseGravity=1\n"; })) << Read(copy.inConfig);
     EXPECT_EQ(copy.Stop(), 0);
     EXPECT_FALSE(Exists(copy.beside));
@@ -226,8 +196,8 @@ TEST_F(SettingsFileWindow, NeitherPlaceWritableWarnsOnceAndTheOptionsStillToggle
     FocusWindow();
     ASSERT_TRUE(copy.WaitForFrames(20));
     EXPECT_EQ(copy.Stderr().find("cannot save"), std::string::npos) << "a warning before anything is saved";
-    ToggleGravity();
-    ToggleGravity();
+    ASSERT_NO_FATAL_FAILURE(ToggleGravity(copy.Program()));
+    ASSERT_NO_FATAL_FAILURE(ToggleGravity(copy.Program()));
     EXPECT_TRUE(WaitFor([&] { return copy.Stderr().find("cannot save") != std::string::npos; }));
     EXPECT_EQ(copy.Stop(), 0);
     const std::string said = copy.Stderr();
@@ -256,11 +226,10 @@ protected:
 TEST_F(SettingsFileBeside, AHandWrittenFileWithAByteOrderMarkAndCrLfIsReadAndKept) {
     std::ofstream(settings, std::ios::binary) << "\xEF\xBB\xBF[Option]\r\nRenderFast=0abc\r\nUseGravity=0\r\n";
     Launch();
-    ToggleGravity();  // it starts off, as the file says: this turns it on
+    ASSERT_NO_FATAL_FAILURE(ToggleGravity(*program));  // it starts off, as the file says: this turns it on
     const std::string expected = "\xEF\xBB\xBF[Option]\r\nRenderFast=0abc\r\nUseGravity=1\r\n";
     EXPECT_TRUE(WaitFor([&] { return Read(settings) == expected; })) << Read(settings);
-    Key("alt+f");
-    Key("f");  // fast-forward started off too ("0abc" is 0): this turns it on
+    ASSERT_NO_FATAL_FAILURE(ChooseFromFileMenu(*program, "f"));  // fast-forward started off too ("0abc" is 0): this turns it on
     EXPECT_TRUE(WaitFor([&] { return Read(settings).find("RenderFast=1\r\n") != std::string::npos; }))
         << Read(settings);
     EXPECT_EQ(program->Stop(), 0);
@@ -272,7 +241,7 @@ TEST_F(SettingsFileBeside, ALinkedSettingsFileIsWrittenThroughToItsTarget) {
     std::ofstream(real + "/vovazudor.ini") << "[Option]\nRenderFast=1\n";
     ASSERT_EQ(symlink("dotfiles/vovazudor.ini", settings.c_str()), 0);
     Launch();
-    ToggleGravity();
+    ASSERT_NO_FATAL_FAILURE(ToggleGravity(*program));
     EXPECT_TRUE(WaitFor([&] { return Read(real + "/vovazudor.ini") == "[Option]\nRenderFast=1\nUseGravity=0\n"; }))
         << Read(real + "/vovazudor.ini");
     struct stat info {};
@@ -287,7 +256,7 @@ TEST_F(SettingsFileBeside, AnEightGigabyteSparseFileNeitherStopsTheProgramNorIsO
     ASSERT_EQ(ftruncate(fd, 8LL << 30), 0);
     close(fd);
     Launch();
-    ToggleGravity();
+    ASSERT_NO_FATAL_FAILURE(ToggleGravity(*program));
     EXPECT_TRUE(WaitFor([&] { return program->Stderr().find("cannot save") != std::string::npos; }))
         << program->Stderr();
     EXPECT_EQ(program->Stop(), 0);

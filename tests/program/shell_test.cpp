@@ -174,19 +174,14 @@ protected:
         Send("keydown " + keys);
         Send("keyup " + keys);
     }
-    /// The state once no frame has come for 100 ms: the frames that input asks for behind a
+    /// The state once the program owes no more frames: the frames that input asks for behind a
     /// dialog or menu are drawn.
     StateDump Settled() {
-        StateDump last = Dump(), now;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            Pause(100);
-            now = Dump();
-            if (now.frameCount == last.frameCount) return now;
-            last = now;
+        StateDump d;
+        if (!program->WaitUntil([](const StateDump& s) { return !s.framesOwed; }, d, 10)) {
+            ADD_FAILURE() << "frames kept coming";
         }
-        ADD_FAILURE() << "frames kept coming";
-        return now;
+        return d;
     }
     /// The state once the view has handled the release that ended a drag or a click in the view.
     StateDump Released() {

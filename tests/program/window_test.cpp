@@ -310,17 +310,12 @@ protected:
     }
 
     void MoveTo(int x, int y) { ASSERT_TRUE(program_->Xdotool("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y))); }
-    /// Moves in steps, so the program sees the drag as a player's would be. One xdotool run for
-    /// all of them: the posture lift and the camera act on a held point for as long as the drag
-    /// lasts, so a drag stretched out by a loaded machine would end somewhere else.
+    /// Moves in steps, so the program sees the drag as a player's would be.
     void DragTo(int fromX, int fromY, int toX, int toY) {
-        std::string moves;
         for (int i = 1; i <= 8; ++i) {
-            moves += (i > 1 ? " " : "") + std::string("mousemove --window ") + window_ + " " +
-                     std::to_string(fromX + (toX - fromX) * i / 8) + " " +
-                     std::to_string(fromY + (toY - fromY) * i / 8);
+            MoveTo(fromX + (toX - fromX) * i / 8, fromY + (toY - fromY) * i / 8);
+            Pause(30);
         }
-        ASSERT_TRUE(program_->Xdotool(moves));
     }
     StateDump Now() {
         StateDump d;

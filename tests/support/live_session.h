@@ -1,10 +1,11 @@
 #pragma once
 // A playing window program on its own X server, for tests that send real
-// input: keys held long enough for a frame to see them, the settings file,
-// window pixels and state dumps, and waits on what the program reports.
+// input: keys and pointer moves that wait until the program has seen them,
+// the settings file, window pixels and state dumps.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -48,16 +49,24 @@ protected:
     }
 
     bool Xdo(const std::string& arguments) { return program->Xdotool(arguments); }
-    /// Holds the keys long enough for a frame to see them down.
-    void Key(const std::string& keys) {
-        Xdo("keydown " + keys + " sleep 0.25 keyup " + keys);
-        Pause(300);
+    /// Presses and releases the keys, and waits until the program has taken every event of them.
+    void Key(const std::string& keys) { ASSERT_TRUE(program->Key(keys)) << keys << " never reached the program"; }
+    /// Runs an xdotool sequence that sends keyEvents key presses and releases, and waits until the
+    /// program has taken them all.
+    void KeysThenWait(const std::string& sequence, long keyEvents) {
+        const long before = Dump().keyEvents;
+        ASSERT_TRUE(Xdo(sequence));
+        ASSERT_TRUE(program->WaitUntil([&](const StateDump& d) { return d.keyEvents >= before + keyEvents; }))
+            << "the keys of \"" << sequence << "\" never all reached the program";
     }
+    /// Moves the pointer to window pixel x, y and waits until a UI frame has seen it there.
     void MoveTo(int x, int y) {
         Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+        // A wiggle, so the program gets a motion event even when the pointer was already there.
         Xdo("mousemove_relative 1 0");
         Xdo("mousemove_relative -- -1 0");
-        Pause(60);
+        ASSERT_TRUE(program->WaitUntil([&](const StateDump& d) { return d.pointerX == x && d.pointerY == y; }))
+            << "the program never saw the pointer at " << x << ", " << y;
     }
     StateDump Dump() {
         StateDump d;
@@ -76,13 +85,26 @@ protected:
         WaitUntil([&] { return Setting(key) == value; });
         return Setting(key);
     }
-    /// The world is frozen (a menu or dialog has the keyboard): no frame from the tick and no
-    /// point moved between two dumps a few updates apart.
+    /// The world is frozen (a menu or dialog has the keyboard): once the frames the UI asked for
+    /// are drawn, no frame from the tick and no point moved while it is watched for a few updates'
+    /// time. A running world answers at once.
     bool WorldFrozen() {
-        const StateDump a = Dump();
-        Pause(300);
-        const StateDump b = Dump();
-        if (a.frameCount != b.frameCount) return false;
+        StateDump a;
+        EXPECT_TRUE(program->WaitUntil([](const StateDump& d) { return !d.framesOwed; }, a))
+            << "the program kept owing frames";
+        const auto watchEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrozenWatchMs);
+        do {
+            const StateDump b = Dump();
+            if (b.frameCount != a.frameCount || !SamePositions(a, b)) return false;
+        } while (std::chrono::steady_clock::now() < watchEnd);
+        return true;
+    }
+
+private:
+    /// How long a frozen world is watched for a frame or a moved point: many updates' time.
+    static constexpr int kFrozenWatchMs = 300;
+
+    static bool SamePositions(const StateDump& a, const StateDump& b) {
         for (int f = 0; f < 2; ++f) {
             for (int k = 0; k < 35; ++k) {
                 const CVector& p = a.points[f][k].position;

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "figure/vector.h"
@@ -39,6 +40,13 @@ struct StateDump {
     int glContexts = 0;
     bool dragActive = false, fastForward = false, useGravity = false;
     int lastMouseX = 0, lastMouseY = 0;  ///< view pixel the view last saw the pointer at during a drag
+    std::string modal;       ///< open dialog, prompt or question: "about", "controls", "open", "save", "replace" or ""
+    bool menuOpen = false;   ///< a menu popup is open or the keyboard is on the bar
+    bool textField = false;  ///< a text field has the keyboard
+    bool framesOwed = false;  ///< the program still owes frames for a UI change or queued keys
+    long keyEvents = 0;      ///< key presses and releases the UI has taken
+    long textChars = 0;      ///< typed characters the UI has taken
+    int pointerX = -1, pointerY = -1;  ///< window pixel of the pointer as the last UI frame saw it
     CVector cameraEye;
     double modelView[16] = {}, projection[16] = {};
     int viewport[4] = {};
@@ -77,6 +85,14 @@ inline bool ParseStateDump(const std::string& text, StateDump& out) {
     out.useGravity = root["useGravity"].Int() != 0;
     out.lastMouseX = root["lastMouse"][0].Int();
     out.lastMouseY = root["lastMouse"][1].Int();
+    out.modal = root["modal"].text;
+    out.menuOpen = root["menuOpen"].Int() != 0;
+    out.textField = root["textField"].Int() != 0;
+    out.framesOwed = root["framesOwed"].Int() != 0;
+    out.keyEvents = static_cast<long>(root["keyEvents"].Num());
+    out.textChars = static_cast<long>(root["textChars"].Num());
+    out.pointerX = root["pointer"][0].Int();
+    out.pointerY = root["pointer"][1].Int();
     const JsonValue& eye = root["cameraEye"];
     out.cameraEye = {static_cast<float>(eye[0].Num()), static_cast<float>(eye[1].Num()),
                      static_cast<float>(eye[2].Num())};
@@ -140,9 +156,13 @@ public:
         dst.close();
         chmod(exe_.c_str(), 0755);
     }
+    /// Runs the executable exe where it is (an installed copy, say), with its state dump and standard
+    /// error in dir, which is left in place.
+    WindowProgram(std::string display, std::string exe, std::string dir)
+        : display_(std::move(display)), dir_(std::move(dir)), exe_(std::move(exe)), ownsDir_(false) {}
     ~WindowProgram() {
         Stop();
-        std::system(("rm -rf '" + dir_ + "'").c_str());
+        if (ownsDir_) std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     WindowProgram(const WindowProgram&) = delete;
     WindowProgram& operator=(const WindowProgram&) = delete;
@@ -150,8 +170,15 @@ public:
     const std::string& Dir() const { return dir_; }
     std::string DumpPath() const { return dir_ + "/state.json"; }
 
+    /// An environment variable for the program, from the next Start on.
+    void SetEnvironment(const std::string& name, const std::string& value) {
+        environment_.emplace_back(name, value);
+    }
+
     /// Starts the program with args (plus --dump-state into Dir()).
     bool Start(std::vector<std::string> args, bool withDump = true) {
+        std::remove(DumpPath().c_str());  // a dump of an earlier run is no sign of this one
+        lastSequence_ = 0;
         if (withDump) {
             args.push_back("--dump-state");
             args.push_back(DumpPath());
@@ -160,6 +187,7 @@ public:
         if (pid_ < 0) return false;
         if (pid_ == 0) {
             setenv("DISPLAY", display_.c_str(), 1);
+            for (const auto& variable : environment_) setenv(variable.first.c_str(), variable.second.c_str(), 1);
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(exe_.c_str()));
             for (std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -260,6 +288,50 @@ public:
         return WaitForFrames(d.frameCount + frames);
     }
 
+    /// Key events xdotool sends for its key argument ("ctrl+s", "alt+f g"): a press and a release
+    /// of every key of every chord.
+    static long KeyEventsIn(const std::string& chords) {
+        long keys = 0;
+        bool inKey = false;
+        for (const char c : chords) {
+            const bool separator = c == ' ' || c == '+';
+            if (!separator && !inKey) ++keys;
+            inKey = !separator;
+        }
+        return 2 * keys;
+    }
+
+    /// Presses and releases the keys (xdotool key syntax), then waits until the UI has taken every
+    /// one of those events; the dump from then in out. False when it did not within 30 s.
+    bool Key(const std::string& chords, StateDump& out) {
+        if (!Dump(out)) return false;
+        const long expected = out.keyEvents + KeyEventsIn(chords);
+        if (!Xdotool("key " + chords)) return false;
+        return WaitUntil([expected](const StateDump& d) { return d.keyEvents >= expected; }, out);
+    }
+    bool Key(const std::string& chords) {
+        StateDump d;
+        return Key(chords, d);
+    }
+
+    /// Types plain ASCII text, then waits until the UI has taken every character of it.
+    bool Type(const std::string& text) {
+        StateDump d;
+        if (!Dump(d)) return false;
+        const long expected = d.textChars + static_cast<long>(text.size());
+        if (!Xdotool("type '" + text + "'")) return false;
+        return WaitUntil([expected](const StateDump& e) { return e.textChars >= expected; }, d);
+    }
+
+    /// Waits until the open dialog, prompt or question is modal ("" for none); the dump then in out.
+    bool WaitForModal(const std::string& modal, StateDump& out) {
+        return WaitUntil([&modal](const StateDump& d) { return d.modal == modal; }, out);
+    }
+    bool WaitForModal(const std::string& modal) {
+        StateDump d;
+        return WaitForModal(modal, d);
+    }
+
     /// The program has not exited yet.
     bool Running() {
         if (pid_ <= 0) return false;
@@ -310,6 +382,8 @@ private:
     std::string display_;
     std::string dir_;
     std::string exe_;
+    bool ownsDir_ = true;
+    std::vector<std::pair<std::string, std::string>> environment_;
     pid_t pid_ = -1;
     int exitStatus_ = -1;
     long lastSequence_ = 0;

@@ -38,7 +38,7 @@ inline bool ParseWorldState(const std::string& text, WorldState& out) {
     if (!parser.Parse(root) || root.type != JsonValue::Object) return false;
     if (root["ticks"].type != JsonValue::Number) return false;
     out.ticks = static_cast<long>(root["ticks"].Num());
-    out.modal = root["modal"].Int();
+    out.modal = root["modalOpen"].Int();
     out.replaying = root["replaying"].Int();
     out.gravity = root["useGravity"].Int();
     out.fastForward = root["fastForward"].Int();
