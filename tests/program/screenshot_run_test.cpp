@@ -88,8 +88,10 @@ protected:
         ASSERT_TRUE(other_->Start({}));
         otherWindow_ = other_->WindowId();
         ASSERT_FALSE(otherWindow_.empty());
-        ASSERT_TRUE(other_->Xdotool("windowfocus --sync " + otherWindow_));
+        // The window takes the focus itself when it appears; once it draws it is surely mapped, and
+        // focusing it then cannot fail on a window the server has not shown yet.
         ASSERT_TRUE(other_->WaitForFrames(10));
+        ASSERT_TRUE(other_->Xdotool("windowfocus --sync " + otherWindow_));
         shot_ = std::make_unique<WindowProgram>(xvfb_.display());
     }
     void TearDown() override {
