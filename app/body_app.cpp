@@ -63,13 +63,6 @@ std::string RecordingPath(const std::string& settingsPath, int attempt) {
 /// world does not run, and a run for a bug report must end.
 constexpr std::uint32_t kScreenshotStallMs = 30000;
 
-std::string ExecutablePath(const char* argv0) {
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n > 0) return std::string(buffer, static_cast<std::size_t>(n));
-    return argv0 ? argv0 : "vovazudor";
-}
-
 /// What a value-taking option expects, for the message when it is missing.
 struct CValueOption {
     const char* name;
@@ -506,6 +499,6 @@ int RunWindowProgram(int argc, char** argv) {
     }
     if (!options.dumpStatePath.empty()) std::signal(SIGUSR1, OnDumpSignal);
     CBodyApp app(std::move(options), std::move(replay));
-    if (!app.InitInstance(ExecutablePath(argc > 0 ? argv[0] : nullptr))) return 1;
+    if (!app.InitInstance(RunningExecutablePath(argc > 0 ? argv[0] : nullptr))) return 1;
     return app.Run();
 }
