@@ -16,8 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/program_scratch.h"
 #include "support/trace_reader.h"
 
+using testing_support::Quote;
 using testing_support::ReadFile;
 using testing_support::RunResult;
 
@@ -35,38 +37,8 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-class ScriptFile : public ::testing::Test {
+class ScriptFile : public testing_support::ProgramScratch {
 protected:
-    std::string dir;
-
-    void SetUp() override {
-        char pattern[] = "/tmp/vovazudor-script-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
-
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    /// Runs a shell command in which $EXE stands for the program.
-    RunResult Shell(std::string command) {
-        const std::string exe = Quote(VOVAZUDOR_EXE);
-        for (size_t at; (at = command.find("$EXE")) != std::string::npos;) command.replace(at, 4, exe);
-        const std::string out = dir + "/run.out", err = dir + "/run.err";
-        const int raw = std::system(("( " + command + " ) >" + Quote(out) + " 2>" + Quote(err)).c_str());
-        RunResult r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = ReadFile(out);
-        r.err = ReadFile(err);
-        return r;
-    }
-
     /// The trace of a 120-tick run with `script` (none when empty).
     RunResult Trace(const std::string& script) {
         return Shell("$EXE --simulate 120 --fast-forward 0 --trace -" +
