@@ -48,8 +48,12 @@ build-sanitize: setup
 # Under the sanitizers the program runs several times slower, and a window test that
 # drives the live program through X may miss its moment once; it gets one more run.
 # A sanitizer report is not timing: it fails both runs alike.
+# The one exception: how far a dragged point trails the pointer grows with the ticks the
+# drag lasts (the camera glides after the figure), and a sanitized program's slower ticks
+# leave it just past the test's margin. `make test` runs it; the other drag tests run here.
+SANITIZE_SKIP = WindowInputTest\.PressDragAndReleaseMovesAPoint
 test-sanitize: build-sanitize
-	$(SANITIZE_ENV) scripts/run_tests.sh $(SANITIZE_DIR) $(JOBS) --repeat until-pass:2
+	$(SANITIZE_ENV) scripts/run_tests.sh $(SANITIZE_DIR) $(JOBS) --repeat until-pass:2 -E '$(SANITIZE_SKIP)'
 
 # libFuzzer on each target for FUZZ_SECONDS, starting from the kept corpus;
 # new inputs collect in $(FUZZ_DIR)/corpus/, failures in $(FUZZ_DIR)/artifacts/.
