@@ -11,23 +11,11 @@
 
 #include "figure/box.h"
 #include "figure/box_bound.h"
+#include "support/seeded_random.h"
 
 namespace {
 
-class Random {
-public:
-    explicit Random(std::uint32_t seed) : engine_(seed) {}
-    /// Uniform in [lo, hi), from the raw engine so every library draws the same.
-    float Uniform(float lo, float hi) {
-        const float unit = static_cast<float>(engine_() >> 8) * 0x1p-24f;
-        return lo + (hi - lo) * unit;
-    }
-    CVector Vector(float spread) { return {Uniform(-spread, spread), Uniform(-spread, spread), Uniform(-spread, spread)}; }
-    bool Chance(float p) { return Uniform(0, 1) < p; }
-
-private:
-    std::mt19937 engine_;
-};
+using Random = testing_support::SeededRandom;
 
 CAxes Frame(const CVector& a0, const CVector& a1, const CVector& a2) {
     CAxes f;

@@ -13,29 +13,19 @@
 
 #include "figure/body.h"
 #include "figure/room.h"
+#include "support/seeded_random.h"
 
 namespace {
 
-class Random {
+class Random : public testing_support::SeededRandom {
 public:
-    explicit Random(std::uint32_t seed) : engine_(seed) {}
-    /// Uniform in [lo, hi), from the raw engine so every library draws the same.
-    float Uniform(float lo, float hi) {
-        const float unit = static_cast<float>(engine_() >> 8) * 0x1p-24f;
-        return lo + (hi - lo) * unit;
-    }
-    CVector Vector(float spread) { return {Uniform(-spread, spread), Uniform(-spread, spread), Uniform(-spread, spread)}; }
-    bool Chance(float p) { return Uniform(0, 1) < p; }
-    int Index(int n) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(n)); }
+    using SeededRandom::SeededRandom;
     int UsedPoint(const CBody& body) {
         for (;;) {
             const int i = Index(kPointCount);
             if (body.points[i].used) return i;
         }
     }
-
-private:
-    std::mt19937 engine_;
 };
 
 /// Collects the first difference between two records, bit for bit.

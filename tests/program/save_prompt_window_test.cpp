@@ -11,21 +11,16 @@
 #include <sstream>
 #include <string>
 
+#include "support/trace_reader.h"
 #include "support/window_program.h"
 #include "support/xvfb_server.h"
 
+using testing_support::ReadFile;
 using testing_support::StateDump;
 using testing_support::WindowProgram;
 using testing_support::XvfbServer;
 
 namespace {
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 ino_t Inode(const std::string& path) {
     struct stat info {};
@@ -81,7 +76,7 @@ TEST_F(SavePromptWindow, SavingOverTheSettingsFileAsksAndTheDefaultKeepsIt) {
     ASSERT_NO_FATAL_FAILURE(ExpectModal("save"));
     ASSERT_NO_FATAL_FAILURE(Key("Escape"));
     ASSERT_TRUE(WorldRuns()) << "the prompt is still open";
-    EXPECT_EQ(Read(settings), text) << "the file changed without a yes";
+    EXPECT_EQ(ReadFile(settings), text) << "the file changed without a yes";
     EXPECT_EQ(Inode(settings), before);
 
     // Yes replaces it, with a new file renamed over the old one.
@@ -89,7 +84,7 @@ TEST_F(SavePromptWindow, SavingOverTheSettingsFileAsksAndTheDefaultKeepsIt) {
     ASSERT_NO_FATAL_FAILURE(ExpectModal("replace"));
     ASSERT_NO_FATAL_FAILURE(Key("y"));
     ASSERT_TRUE(WorldRuns()) << "the prompt is still open after yes";
-    EXPECT_EQ(Read(settings), "");
+    EXPECT_EQ(ReadFile(settings), "");
     EXPECT_NE(Inode(settings), before);
     EXPECT_EQ(program->Stop(), 0);
 }

@@ -17,22 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "support/trace_reader.h"
 #include "support/window_program.h"
 #include "support/xvfb_server.h"
 
 using testing_support::Pause;
+using testing_support::ReadFile;
 using testing_support::StateDump;
 using testing_support::WindowProgram;
 using testing_support::XvfbServer;
 
 namespace {
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool Exists(const std::string& path) {
     struct stat info {};
@@ -94,7 +89,7 @@ public:
     WindowProgram& Program() { return *program_; }
     bool WaitForFrames(int frames) { return program_ && program_->WaitForFrames(frames); }
     int Stop() { return program_ ? program_->Stop() : -1; }
-    std::string Stderr() const { return Read(root + "/stderr.txt"); }
+    std::string Stderr() const { return ReadFile(root + "/stderr.txt"); }
 
     std::string root, bin, exe, config, inConfig, beside;
 
@@ -171,7 +166,7 @@ TEST_F(SettingsFileWindow, AReadOnlyInstallKeepsTheOptionsInTheConfigFolderAndTh
     ASSERT_TRUE(copy.WaitForFrames(20));
     EXPECT_FALSE(Exists(copy.config)) << "made before the first toggle";
     ASSERT_NO_FATAL_FAILURE(ToggleGravity(copy.Program()));
-    EXPECT_TRUE(WaitFor([&] { return Read(copy.inConfig) == "[Option]\nUseGravity=0\n"; })) << Read(copy.inConfig);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(copy.inConfig) == "[Option]\nUseGravity=0\n"; })) << ReadFile(copy.inConfig);
     EXPECT_EQ(copy.Stop(), 0);
     EXPECT_EQ(copy.Stderr().find("cannot save"), std::string::npos) << copy.Stderr();
     EXPECT_FALSE(Exists(copy.beside));
@@ -183,7 +178,7 @@ TEST_F(SettingsFileWindow, AReadOnlyInstallKeepsTheOptionsInTheConfigFolderAndTh
     FocusWindow();
     ASSERT_TRUE(copy.WaitForFrames(20));
     ASSERT_NO_FATAL_FAILURE(ToggleGravity(copy.Program()));  // gravity started off, as saved: this turns it on
-    EXPECT_TRUE(WaitFor([&] { return Read(copy.inConfig) == "[Option]\nUseGravity=1\n"; })) << Read(copy.inConfig);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(copy.inConfig) == "[Option]\nUseGravity=1\n"; })) << ReadFile(copy.inConfig);
     EXPECT_EQ(copy.Stop(), 0);
     EXPECT_FALSE(Exists(copy.beside));
 }
@@ -228,10 +223,10 @@ TEST_F(SettingsFileBeside, AHandWrittenFileWithAByteOrderMarkAndCrLfIsReadAndKep
     Launch();
     ASSERT_NO_FATAL_FAILURE(ToggleGravity(*program));  // it starts off, as the file says: this turns it on
     const std::string expected = "\xEF\xBB\xBF[Option]\r\nRenderFast=0abc\r\nUseGravity=1\r\n";
-    EXPECT_TRUE(WaitFor([&] { return Read(settings) == expected; })) << Read(settings);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(settings) == expected; })) << ReadFile(settings);
     ASSERT_NO_FATAL_FAILURE(ChooseFromFileMenu(*program, "f"));  // fast-forward started off too ("0abc" is 0): this turns it on
-    EXPECT_TRUE(WaitFor([&] { return Read(settings).find("RenderFast=1\r\n") != std::string::npos; }))
-        << Read(settings);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(settings).find("RenderFast=1\r\n") != std::string::npos; }))
+        << ReadFile(settings);
     EXPECT_EQ(program->Stop(), 0);
 }
 
@@ -242,8 +237,8 @@ TEST_F(SettingsFileBeside, ALinkedSettingsFileIsWrittenThroughToItsTarget) {
     ASSERT_EQ(symlink("dotfiles/vovazudor.ini", settings.c_str()), 0);
     Launch();
     ASSERT_NO_FATAL_FAILURE(ToggleGravity(*program));
-    EXPECT_TRUE(WaitFor([&] { return Read(real + "/vovazudor.ini") == "[Option]\nRenderFast=1\nUseGravity=0\n"; }))
-        << Read(real + "/vovazudor.ini");
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(real + "/vovazudor.ini") == "[Option]\nRenderFast=1\nUseGravity=0\n"; }))
+        << ReadFile(real + "/vovazudor.ini");
     struct stat info {};
     ASSERT_EQ(lstat(settings.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a plain file";
