@@ -49,6 +49,8 @@ TEST(WindowIcon, TheWindowCarriesTheProgramsIcon) {
     ASSERT_TRUE(program.Start({}));
     const std::string window = program.WindowId();
     ASSERT_FALSE(window.empty()) << program.Stderr();
+    // The window has a title as soon as it exists, its icon once the frame is built: wait for a drawn frame.
+    ASSERT_TRUE(program.WaitForFrames(1)) << program.Stderr();
 
     const std::vector<unsigned long> icon = IconProperty(server.display(), window);
     const int size = CMainFrame::kIconPixels;
