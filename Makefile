@@ -7,8 +7,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 run: build
 	./$(BUILD_DIR)/vovazudor
 
+# A window test drives the real-time program through X: on a loaded machine it may miss
+# its moment once, and gets one more run. A real fault fails both runs alike.
 test: build
-	scripts/run_tests.sh $(BUILD_DIR) $(JOBS)
+	scripts/run_tests.sh $(BUILD_DIR) $(JOBS) --repeat until-pass:2
 
 bench: build
 	./$(BUILD_DIR)/vovabench
@@ -45,15 +47,10 @@ build-sanitize: setup
 		-DCMAKE_CXX_COMPILER=clang++ -DVOVAZUDOR_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
-# Under the sanitizers the program runs several times slower, and a window test that
-# drives the live program through X may miss its moment once; it gets one more run.
-# A sanitizer report is not timing: it fails both runs alike.
-# The one exception: how far a dragged point trails the pointer grows with the ticks the
-# drag lasts (the camera glides after the figure), and a sanitized program's slower ticks
-# leave it just past the test's margin. `make test` runs it; the other drag tests run here.
-SANITIZE_SKIP = WindowInputTest\.PressDragAndReleaseMovesAPoint
+# Under the sanitizers the program runs several times slower; a window test gets one more
+# run here too. A sanitizer report is not timing: it fails both runs alike.
 test-sanitize: build-sanitize
-	$(SANITIZE_ENV) scripts/run_tests.sh $(SANITIZE_DIR) $(JOBS) --repeat until-pass:2 -E '$(SANITIZE_SKIP)'
+	$(SANITIZE_ENV) scripts/run_tests.sh $(SANITIZE_DIR) $(JOBS) --repeat until-pass:2
 
 # libFuzzer on each target for FUZZ_SECONDS, starting from the kept corpus;
 # new inputs collect in $(FUZZ_DIR)/corpus/, failures in $(FUZZ_DIR)/artifacts/.

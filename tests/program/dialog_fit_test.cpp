@@ -70,6 +70,10 @@ TEST_P(DialogFit, DialogsStayInsideASmallWindowWithTheirOkButtonReachable) {
         SCOPED_TRACE(c.label);
         Key("alt+h");
         Key(c.openKey);
+        // The help popup has the dialog's face colour too: grab only once the dialog is up and drawn.
+        ASSERT_TRUE(program->WaitUntil([&](const testing_support::StateDump& d) {
+            return d.modal == c.label && !d.framesOwed;
+        })) << "the dialog did not open";
         WindowPixels shown;
         Box face;
         ASSERT_TRUE(WaitUntil([&] {
@@ -103,7 +107,9 @@ TEST_P(DialogFit, DialogsStayInsideASmallWindowWithTheirOkButtonReachable) {
         EXPECT_TRUE(WorldFrozen());
         MoveTo((button.left + button.right) / 2, (button.top + button.bottom) / 2);
         Xdo("mousedown 1 sleep 0.1 mouseup 1");
-        const bool closed = WaitUntil([&] { return !FindFace(Grab()).Found(); });
+        const bool closed = program->WaitUntil([](const testing_support::StateDump& d) {
+            return d.modal.empty() && !d.framesOwed;
+        }) && WaitUntil([&] { return !FindFace(Grab()).Found(); });
         EXPECT_TRUE(closed) << "OK did not close the dialog";
     }
 }

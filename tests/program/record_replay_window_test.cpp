@@ -119,7 +119,7 @@ protected:
     void PlaySession() {
         ASSERT_TRUE(program_->Start({"--record", recording_}));
         window_ = program_->WindowId();
-        ASSERT_FALSE(window_.empty());
+        ASSERT_FALSE(window_.empty()) << program_->Stderr();
         ASSERT_TRUE(program_->WaitForFrames(60));
 
         X("keydown Left");
@@ -221,7 +221,7 @@ TEST_F(RecordReplayWindow, ASessionReplaysBitForBitHeadlessInTheWindowAndAsATime
     program_ = std::make_unique<WindowProgram>(server_.display());
     ASSERT_TRUE(program_->Start({"--replay", recording_}));
     window_ = program_->WindowId();
-    ASSERT_FALSE(window_.empty());
+    ASSERT_FALSE(window_.empty()) << program_->Stderr();
     X("keydown Right");
     MoveTo(400, 500);
     X("click 1");
@@ -281,7 +281,7 @@ TEST_F(RecordReplayWindow, EscapeEndsAReplayAndTheKeyboardSteersAgain) {
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     ASSERT_TRUE(program_->Start({"--replay", recording_}));
     window_ = program_->WindowId();
-    ASSERT_FALSE(window_.empty());
+    ASSERT_FALSE(window_.empty()) << program_->Stderr();
     WaitTicks(20);
     X("keydown Left");
     WaitTicks(20);
@@ -344,7 +344,7 @@ TEST_F(RecordReplayWindow, TheCornerShowsAMarkWhileRecording) {
 TEST_F(RecordReplayWindow, TheMenuRecordsFromTheRunningProgramBesideTheSettings) {
     ASSERT_TRUE(program_->Start({}));
     window_ = program_->WindowId();
-    ASSERT_FALSE(window_.empty());
+    ASSERT_FALSE(window_.empty()) << program_->Stderr();
     ASSERT_TRUE(program_->WaitForFrames(30));
     WaitTicks(20);
     FileMenuKey("r");  // start

@@ -64,7 +64,7 @@ TEST_F(SavePromptWindow, SavingOverTheSettingsFileAsksAndTheDefaultKeepsIt) {
     std::ofstream(settings, std::ios::binary) << text;
     ASSERT_TRUE(program->Start({}));
     window = program->WindowId();
-    ASSERT_FALSE(window.empty()) << "no window named Vovazudor";
+    ASSERT_FALSE(window.empty()) << "no window named Vovazudor; the program said: " << program->Stderr();
     program->Xdotool("windowfocus --sync " + window);
     ASSERT_TRUE(program->WaitForFrames(20));
     const ino_t before = Inode(settings);

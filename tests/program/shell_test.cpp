@@ -136,7 +136,7 @@ protected:
         program = std::make_unique<WindowProgram>(xvfb.display());
         ASSERT_TRUE(program->Start({}));
         window = program->WindowId();
-        ASSERT_FALSE(window.empty()) << "no window named Vovazudor";
+        ASSERT_FALSE(window.empty()) << "no window named Vovazudor; the program said: " << program->Stderr();
         program->Xdotool("windowfocus --sync " + window);
         ASSERT_TRUE(program->WaitForFrames(20));
     }

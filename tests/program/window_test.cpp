@@ -266,7 +266,7 @@ TEST_F(WindowTest, FrameRateAppearsInTheTwentyFirstFrame) {
 TEST_F(WindowTest, ResizeRecreatesTheContextAndKeepsDrawing) {
     ASSERT_TRUE(program_->Start({}));
     const std::string window = program_->WindowId();
-    ASSERT_FALSE(window.empty());
+    ASSERT_FALSE(window.empty()) << program_->Stderr();
     ASSERT_TRUE(program_->WaitForFrames(30));
     StateDump before;
     ASSERT_TRUE(program_->Dump(before));
@@ -305,7 +305,7 @@ protected:
         WindowTest::SetUp();
         ASSERT_TRUE(program_->Start({}));
         window_ = program_->WindowId();
-        ASSERT_FALSE(window_.empty());
+        ASSERT_FALSE(window_.empty()) << program_->Stderr();
         ASSERT_TRUE(program_->WaitForFiguresAtRest()) << "the figures did not come to rest";
     }
 
@@ -365,16 +365,25 @@ TEST_F(WindowInputTest, PressDragAndReleaseMovesAPoint) {
     MoveTo(x, y);
     ASSERT_TRUE(program_->Xdotool("mousedown 1"));
     DragTo(x, y, x + 60, y - 20);
-    const StateDump held = PointerSeenAt(x + 60, y - 20);
+    PointerSeenAt(x + 60, y - 20);
+    // The figure answers the grab (its posture lifts the held head for a while) and the camera glides
+    // after it, both for as many ticks as the drag lasted; held still, the head settles under the
+    // pointer, 63 pixels from where it started.
+    const auto toPointer = [&](const StateDump& d) {
+        return std::hypot(static_cast<float>(d.WindowX(1, 2) - (x + 60)), static_cast<float>(d.WindowY(1, 2) - (y - 20)));
+    };
+    const auto fromStart = [&](const StateDump& d) {
+        return std::hypot(static_cast<float>(d.WindowX(1, 2) - x), static_cast<float>(d.WindowY(1, 2) - y));
+    };
+    StateDump held;
+    program_->WaitUntil(
+        [&](const StateDump& d) { return toPointer(d) < 0.5f * std::hypot(60.0f, 20.0f) && fromStart(d) > 30.0f; },
+        held);
+    EXPECT_TRUE(held.dragActive);
     EXPECT_EQ(held.selectedFigure, 1);
     EXPECT_TRUE(held.points[1][2].selected);
-    // It followed the pointer 63 pixels away; the camera glides after the figure meanwhile, hence the slack.
-    const float toPointer = std::hypot(static_cast<float>(held.WindowX(1, 2) - (x + 60)),
-                                       static_cast<float>(held.WindowY(1, 2) - (y - 20)));
-    const float fromStart = std::hypot(static_cast<float>(held.WindowX(1, 2) - x),
-                                       static_cast<float>(held.WindowY(1, 2) - y));
-    EXPECT_LT(toPointer, 0.5f * std::hypot(60.0f, 20.0f));
-    EXPECT_GT(fromStart, 30.0f);
+    EXPECT_LT(toPointer(held), 0.5f * std::hypot(60.0f, 20.0f));
+    EXPECT_GT(fromStart(held), 30.0f);
     ASSERT_TRUE(program_->Xdotool("mouseup 1"));
     const StateDump d1 = Released();
     EXPECT_GT((d1.points[1][2].position - d0.points[1][2].position).Length(), 2.0f);

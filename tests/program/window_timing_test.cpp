@@ -34,10 +34,16 @@ protected:
         Xdo("keydown ctrl sleep 0.2 mousedown 1 sleep 0.1 mouseup 1 sleep 0.2 keyup ctrl");
         ASSERT_TRUE(testing_support::WaitUntil([&] { return Locked(Dump(), 0) == 0; }));
     }
+    /// Launched, with both figures landed and still and the camera caught up, so a point stays
+    /// under the pixel it was seen at until the click reaches it.
+    void LaunchAtRest() {
+        Launch();
+        ASSERT_TRUE(program->WaitForFiguresAtRest()) << "the figures did not come to rest";
+    }
 };
 
 TEST_F(WindowTiming, CtrlRectangleLocksWhenCtrlIsLetGoRightAfterTheButton) {
-    Launch();
+    LaunchAtRest();
     for (int attempt = 0; attempt < 3; ++attempt) {
         SCOPED_TRACE(attempt);
         const StateDump d0 = Dump();
@@ -64,7 +70,7 @@ TEST_F(WindowTiming, CtrlRectangleLocksWhenCtrlIsLetGoRightAfterTheButton) {
 }
 
 TEST_F(WindowTiming, CtrlClickLocksWhenTheWholeClickTakesNoTime) {
-    Launch();
+    LaunchAtRest();
     const StateDump d0 = Dump();
     MoveTo(d0.WindowX(0, 0), d0.WindowY(0, 0));  // figure 0's pelvis
     ASSERT_TRUE(Xdo("keydown ctrl mousedown 1 mouseup 1 keyup ctrl"));

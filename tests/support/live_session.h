@@ -43,7 +43,7 @@ protected:
         program = std::make_unique<WindowProgram>(xvfb.display());
         ASSERT_TRUE(program->Start({}));
         window = program->WindowId();
-        ASSERT_FALSE(window.empty()) << "no window named Vovazudor";
+        ASSERT_FALSE(window.empty()) << "no window named Vovazudor; the program said: " << program->Stderr();
         Xdo("windowfocus --sync " + window);
         ASSERT_TRUE(program->WaitForFrames(frames));
     }

@@ -348,18 +348,16 @@ public:
         return std::system(command.c_str()) == 0;
     }
 
-    /// The program window's id for xdotool, found by its title.
-    std::string WindowId() const {
-        const std::string command =
-            "DISPLAY=" + display_ + " timeout 20 xdotool search --sync --name '^Vovazudor$' 2>/dev/null";
-        std::string id;
-        if (FILE* p = popen(command.c_str(), "r")) {
-            char line[64];
-            if (fgets(line, sizeof line, p)) id = line;
-            pclose(p);
+    /// The program window's id for xdotool, found by its title; "" when none shows.
+    std::string WindowId() {
+        // Polled rather than xdotool's --sync: a program that exits first ends the wait at once,
+        // and a machine under load gets a minute.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            const std::string id = SearchWindow();
+            if (!id.empty() || !Running() || std::chrono::steady_clock::now() > deadline) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-        return id;
     }
 
     std::string Stderr() const {
@@ -370,6 +368,19 @@ public:
     }
 
 private:
+    /// The id of a window named Vovazudor on the display, or "".
+    std::string SearchWindow() const {
+        const std::string command = "DISPLAY=" + display_ + " xdotool search --name '^Vovazudor$' 2>/dev/null";
+        std::string id;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char line[64];
+            if (fgets(line, sizeof line, p)) id = line;
+            pclose(p);
+        }
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+        return id;
+    }
+
     void Kill() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
