@@ -18,14 +18,14 @@
 
 #include "app/body_doc.h"
 #include "app/path_prompt.h"
+#include "support/headless_imgui.h"
 
 namespace {
 
-// The SDL backend's key indices (scancodes).
-constexpr int kScancodeA = 4;
-constexpr int kScancodeEnter = 40;
-constexpr int kScancodeEscape = 41;
-constexpr int Letter(char c) { return kScancodeA + (c - 'A'); }
+using testing_support::CreateHeadlessContext;
+using testing_support::kScancodeEnter;
+using testing_support::kScancodeEscape;
+using testing_support::Letter;
 
 class PathPromptTest : public ::testing::Test {
 protected:
@@ -41,18 +41,7 @@ protected:
         dir = pattern;
         file = dir + "/vovazudor.ini";  // the worst file to lose: every setting
         Write(file, "[Option]\nRenderFast=0\nUseGravity=0\n");
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(784, 791);
-        io.DeltaTime = 1.0f / 60;
-        io.KeyMap[ImGuiKey_A] = kScancodeA;
-        io.KeyMap[ImGuiKey_Enter] = kScancodeEnter;
-        io.KeyMap[ImGuiKey_Escape] = kScancodeEscape;
-        io.Fonts->AddFontDefault();
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+        context = CreateHeadlessContext([] { ImGui::GetIO().Fonts->AddFontDefault(); });
         doc.OnNewDocument();
         Frame();
     }

@@ -15,13 +15,13 @@
 #include "platform/fake_system.h"
 #include "world/body_view.h"
 #include "world/profile.h"
+#include "support/headless_imgui.h"
 
 namespace {
 
-constexpr int kScancodeA = 4;
-constexpr int kScancodeEscape = 41;
-
-int Letter(char c) { return kScancodeA + (c - 'A'); }
+using testing_support::CreateHeadlessContext;
+using testing_support::kScancodeEscape;
+using testing_support::Letter;
 
 class CEditLog : public IWorldEditObserver {
 public:
@@ -39,17 +39,7 @@ protected:
         view_ = std::make_unique<CBodyView>(system_, profile_);
         view_->SetEditObserver(&log_);
         shell_ = std::make_unique<CShellUi>(*settings_);
-        context_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(784, 791);
-        io.DeltaTime = 1.0f / 60;
-        io.KeyMap[ImGuiKey_A] = kScancodeA;
-        io.KeyMap[ImGuiKey_Escape] = kScancodeEscape;
-        shell_->LoadFonts();
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+        context_ = CreateHeadlessContext([this] { shell_->LoadFonts(); });
         Frame();
     }
     void TearDown() override {

@@ -19,16 +19,15 @@
 #include "platform/fake_system.h"
 #include "world/body_view.h"
 #include "world/profile.h"
+#include "support/headless_imgui.h"
 
 namespace {
 
-// The SDL backend's key indices (scancodes).
-constexpr int kScancodeA = 4;
-constexpr int kScancodeEnter = 40;
-constexpr int kScancodeEscape = 41;
-constexpr int kScancodeF6 = 63;
-
-int Letter(char c) { return kScancodeA + (c - 'A'); }
+using testing_support::CreateHeadlessContext;
+using testing_support::kScancodeEnter;
+using testing_support::kScancodeEscape;
+using testing_support::kScancodeF6;
+using testing_support::Letter;
 
 class ShellUiTest : public ::testing::Test {
 protected:
@@ -47,18 +46,7 @@ protected:
         settings = std::make_unique<CSettingsFile>(dir + "/vovazudor.ini");
         view = std::make_unique<CBodyView>(system, profile);
         shell = std::make_unique<CShellUi>(*settings);
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(784, 791);
-        io.DeltaTime = 1.0f / 60;
-        io.KeyMap[ImGuiKey_A] = kScancodeA;
-        io.KeyMap[ImGuiKey_Enter] = kScancodeEnter;
-        io.KeyMap[ImGuiKey_Escape] = kScancodeEscape;
-        shell->LoadFonts();
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+        context = CreateHeadlessContext([this] { shell->LoadFonts(); });
         Frame();
     }
     void TearDown() override {

@@ -9,41 +9,20 @@
 #include <vector>
 
 #include "support/live_session.h"
+#include "support/shell_pixels.h"
 
 namespace {
 
+using testing_support::FaceBox;
+using testing_support::FindFace;
+using testing_support::IsButtonFace;
+using testing_support::IsDark;
 using testing_support::LiveSession;
 using testing_support::WaitUntil;
 using testing_support::WindowPixels;
 
-bool IsDialogFace(unsigned c) { return c == 0xF0F0F0u; }
-bool IsButtonFace(unsigned c) { return c == 0xE0E0E0u; }
-bool IsDark(unsigned c) { return ((c >> 16) & 255) < 90 && ((c >> 8) & 255) < 90 && (c & 255) < 90; }
-
-/// The dialog's client area: the rows and columns that are mostly its face colour.
-struct Box {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    bool Found() const { return right > left && bottom > top; }
-};
-
-Box FindFace(const WindowPixels& pixels) {
-    constexpr int kMinRun = 30;  // face pixels that a row or column of even a shrunk dialog has
-    Box box;
-    std::vector<int> columns(pixels.width, 0);
-    for (int y = 0; y < pixels.height; ++y) {
-        int row = 0;
-        for (int x = 0; x < pixels.width; ++x) {
-            if (!IsDialogFace(pixels.At(x, y))) continue;
-            ++row;
-            ++columns[x];
-        }
-        if (row >= kMinRun) box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y + 1);
-    }
-    for (int x = 0; x < pixels.width; ++x) {
-        if (columns[x] >= kMinRun) box.left = std::min(box.left, x), box.right = std::max(box.right, x + 1);
-    }
-    return box;
-}
+/// Face pixels that a row or column of even a shrunk dialog has.
+constexpr int kShrunkFaceRun = 30;
 
 struct DialogCase {
     const char* label;
@@ -70,15 +49,15 @@ TEST_P(DialogFit, DialogsStayInsideASmallWindowWithTheirOkButtonReachable) {
         SCOPED_TRACE(c.label);
         Key("alt+h");
         Key(c.openKey);
-        // The help popup has the dialog's face colour too: grab only once the dialog is up and drawn.
+        // A dialog may take a frame or two to reach its size: grab once it is up and drawn.
         ASSERT_TRUE(program->WaitUntil([&](const testing_support::StateDump& d) {
             return d.modal == c.label && !d.framesOwed;
         })) << "the dialog did not open";
         WindowPixels shown;
-        Box face;
+        FaceBox face;
         ASSERT_TRUE(WaitUntil([&] {
             shown = Grab();
-            face = FindFace(shown);
+            face = FindFace(shown, kShrunkFaceRun);
             return face.Found();
         })) << "no dialog showed";
         ASSERT_EQ(shown.width, kWidth);
@@ -91,7 +70,7 @@ TEST_P(DialogFit, DialogsStayInsideASmallWindowWithTheirOkButtonReachable) {
         EXPECT_GT(shown.Count(face.left, face.top - 16, face.right, face.top - 1, IsDark), 20) << "no caption text";
 
         // The OK button: rows of its face colour inside the dialog's, with its label.
-        Box button;
+        FaceBox button;
         int count = 0;
         for (int y = face.top; y < face.bottom; ++y) {
             for (int x = face.left, run = 0; x < face.right; ++x) {
@@ -109,7 +88,7 @@ TEST_P(DialogFit, DialogsStayInsideASmallWindowWithTheirOkButtonReachable) {
         Xdo("mousedown 1 sleep 0.1 mouseup 1");
         const bool closed = program->WaitUntil([](const testing_support::StateDump& d) {
             return d.modal.empty() && !d.framesOwed;
-        }) && WaitUntil([&] { return !FindFace(Grab()).Found(); });
+        }) && WaitUntil([&] { return !FindFace(Grab(), kShrunkFaceRun).Found(); });
         EXPECT_TRUE(closed) << "OK did not close the dialog";
     }
 }

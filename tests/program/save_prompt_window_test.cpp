@@ -11,14 +11,13 @@
 #include <sstream>
 #include <string>
 
+#include "support/live_session.h"
 #include "support/trace_reader.h"
-#include "support/window_program.h"
-#include "support/xvfb_server.h"
 
+using testing_support::LiveSession;
 using testing_support::ReadFile;
 using testing_support::StateDump;
 using testing_support::WindowProgram;
-using testing_support::XvfbServer;
 
 namespace {
 
@@ -27,19 +26,8 @@ ino_t Inode(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-class SavePromptWindow : public ::testing::Test {
+class SavePromptWindow : public LiveSession {
 protected:
-    XvfbServer xvfb;
-    std::unique_ptr<WindowProgram> program;
-    std::string window;
-
-    void SetUp() override { ASSERT_TRUE(xvfb.start()) << "Xvfb did not start (is the package xvfb installed?)"; }
-    void TearDown() override {
-        program.reset();
-        xvfb.stop();
-    }
-    /// Presses and releases the keys, and waits until the program has taken them.
-    void Key(const std::string& keys) { ASSERT_TRUE(program->Key(keys)) << keys << " never reached the program"; }
     /// Waits until the prompt or question shows ("" for none).
     void ExpectModal(const std::string& modal) {
         StateDump d;
@@ -62,11 +50,7 @@ TEST_F(SavePromptWindow, SavingOverTheSettingsFileAsksAndTheDefaultKeepsIt) {
     const std::string settings = program->Dir() + "/vovazudor.ini";
     const std::string text = "[Option]\nRenderFast=0\nUseGravity=0\nColour=blue\n";
     std::ofstream(settings, std::ios::binary) << text;
-    ASSERT_TRUE(program->Start({}));
-    window = program->WindowId();
-    ASSERT_FALSE(window.empty()) << "no window named Vovazudor; the program said: " << program->Stderr();
-    program->Xdotool("windowfocus --sync " + window);
-    ASSERT_TRUE(program->WaitForFrames(20));
+    ASSERT_NO_FATAL_FAILURE(Show(20));
     const ino_t before = Inode(settings);
 
     // Enter names the file, and Enter again is the question's default answer: no.

@@ -21,9 +21,9 @@
 #include "support/window_program.h"
 #include "support/xvfb_server.h"
 
-using testing_support::Pause;
 using testing_support::ReadFile;
 using testing_support::StateDump;
+using testing_support::WaitUntil;
 using testing_support::WindowProgram;
 using testing_support::XvfbServer;
 
@@ -32,16 +32,6 @@ namespace {
 bool Exists(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0;
-}
-
-/// Polls cond about every 100 ms until it holds or about ten seconds have passed.
-template <class Cond>
-bool WaitFor(Cond cond) {
-    for (int i = 0; i < 100; ++i) {
-        if (cond()) return true;
-        Pause(100);
-    }
-    return cond();
 }
 
 /// A copy of the program in a folder of its own, as an installation has it, with a private
@@ -166,7 +156,7 @@ TEST_F(SettingsFileWindow, AReadOnlyInstallKeepsTheOptionsInTheConfigFolderAndTh
     ASSERT_TRUE(copy.WaitForFrames(20));
     EXPECT_FALSE(Exists(copy.config)) << "made before the first toggle";
     ASSERT_NO_FATAL_FAILURE(ToggleGravity(copy.Program()));
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(copy.inConfig) == "[Option]\nUseGravity=0\n"; })) << ReadFile(copy.inConfig);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(copy.inConfig) == "[Option]\nUseGravity=0\n"; })) << ReadFile(copy.inConfig);
     EXPECT_EQ(copy.Stop(), 0);
     EXPECT_EQ(copy.Stderr().find("cannot save"), std::string::npos) << copy.Stderr();
     EXPECT_FALSE(Exists(copy.beside));
@@ -178,7 +168,7 @@ TEST_F(SettingsFileWindow, AReadOnlyInstallKeepsTheOptionsInTheConfigFolderAndTh
     FocusWindow();
     ASSERT_TRUE(copy.WaitForFrames(20));
     ASSERT_NO_FATAL_FAILURE(ToggleGravity(copy.Program()));  // gravity started off, as saved: this turns it on
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(copy.inConfig) == "[Option]\nUseGravity=1\n"; })) << ReadFile(copy.inConfig);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(copy.inConfig) == "[Option]\nUseGravity=1\n"; })) << ReadFile(copy.inConfig);
     EXPECT_EQ(copy.Stop(), 0);
     EXPECT_FALSE(Exists(copy.beside));
 }
@@ -193,7 +183,7 @@ TEST_F(SettingsFileWindow, NeitherPlaceWritableWarnsOnceAndTheOptionsStillToggle
     EXPECT_EQ(copy.Stderr().find("cannot save"), std::string::npos) << "a warning before anything is saved";
     ASSERT_NO_FATAL_FAILURE(ToggleGravity(copy.Program()));
     ASSERT_NO_FATAL_FAILURE(ToggleGravity(copy.Program()));
-    EXPECT_TRUE(WaitFor([&] { return copy.Stderr().find("cannot save") != std::string::npos; }));
+    EXPECT_TRUE(WaitUntil([&] { return copy.Stderr().find("cannot save") != std::string::npos; }));
     EXPECT_EQ(copy.Stop(), 0);
     const std::string said = copy.Stderr();
     EXPECT_NE(said.find(copy.inConfig), std::string::npos) << said;
@@ -223,9 +213,9 @@ TEST_F(SettingsFileBeside, AHandWrittenFileWithAByteOrderMarkAndCrLfIsReadAndKep
     Launch();
     ASSERT_NO_FATAL_FAILURE(ToggleGravity(*program));  // it starts off, as the file says: this turns it on
     const std::string expected = "\xEF\xBB\xBF[Option]\r\nRenderFast=0abc\r\nUseGravity=1\r\n";
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(settings) == expected; })) << ReadFile(settings);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(settings) == expected; })) << ReadFile(settings);
     ASSERT_NO_FATAL_FAILURE(ChooseFromFileMenu(*program, "f"));  // fast-forward started off too ("0abc" is 0): this turns it on
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(settings).find("RenderFast=1\r\n") != std::string::npos; }))
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(settings).find("RenderFast=1\r\n") != std::string::npos; }))
         << ReadFile(settings);
     EXPECT_EQ(program->Stop(), 0);
 }
@@ -237,7 +227,7 @@ TEST_F(SettingsFileBeside, ALinkedSettingsFileIsWrittenThroughToItsTarget) {
     ASSERT_EQ(symlink("dotfiles/vovazudor.ini", settings.c_str()), 0);
     Launch();
     ASSERT_NO_FATAL_FAILURE(ToggleGravity(*program));
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(real + "/vovazudor.ini") == "[Option]\nRenderFast=1\nUseGravity=0\n"; }))
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(real + "/vovazudor.ini") == "[Option]\nRenderFast=1\nUseGravity=0\n"; }))
         << ReadFile(real + "/vovazudor.ini");
     struct stat info {};
     ASSERT_EQ(lstat(settings.c_str(), &info), 0);
@@ -252,7 +242,7 @@ TEST_F(SettingsFileBeside, AnEightGigabyteSparseFileNeitherStopsTheProgramNorIsO
     close(fd);
     Launch();
     ASSERT_NO_FATAL_FAILURE(ToggleGravity(*program));
-    EXPECT_TRUE(WaitFor([&] { return program->Stderr().find("cannot save") != std::string::npos; }))
+    EXPECT_TRUE(WaitUntil([&] { return program->Stderr().find("cannot save") != std::string::npos; }))
         << program->Stderr();
     EXPECT_EQ(program->Stop(), 0);
     struct stat info {};

@@ -18,17 +18,19 @@
 
 #include "app/about_dialog.h"
 #include "app/controls_dialog.h"
-#include "app/settings_file.h"
-#include "support/window_capture.h"
-#include "support/window_program.h"
-#include "support/xvfb_server.h"
+#include "support/live_session.h"
+#include "support/shell_pixels.h"
 
-using testing_support::GrabWindow;
+using testing_support::FaceBox;
+using testing_support::FindFace;
+using testing_support::IsDark;
+using testing_support::IsMenuFace;
+using testing_support::LiveSession;
 using testing_support::Pause;
+using testing_support::SamePositions;
 using testing_support::StateDump;
+using testing_support::WaitUntil;
 using testing_support::WindowPixels;
-using testing_support::WindowProgram;
-using testing_support::XvfbServer;
 
 namespace {
 
@@ -41,35 +43,9 @@ constexpr int kFileItemX = 60, kHelpItemX = 120;
 // The check mark sits in the gutter left of the item text.
 constexpr int kGutterLeft = 6, kGutterRight = 30;
 
-bool IsDark(unsigned c) { return ((c >> 16) & 255) < 90 && ((c >> 8) & 255) < 90 && (c & 255) < 90; }
-bool IsDialogFace(unsigned c) { return c == 0xF0F0F0u; }
-bool IsMenuFace(unsigned c) { return c == 0xFAFAFAu; }
-
-/// Polls cond until it holds or ten seconds have passed.
-template <class Cond>
-bool WaitFor(Cond cond) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (cond()) return true;
-        Pause(20);
-    }
-    return cond();
-}
-
 /// Mean height of a figure's used points (z grows downward). Reshaping
 /// passes move single points but keep this mean.
 double MeanZ(const StateDump& d, int f) { return d.MeanZ(f); }
-
-bool SamePositions(const StateDump& a, const StateDump& b) {
-    for (int f = 0; f < 2; ++f) {
-        for (int k = 0; k < 35; ++k) {
-            const CVector& p = a.points[f][k].position;
-            const CVector& q = b.points[f][k].position;
-            if (p.x != q.x || p.y != q.y || p.z != q.z) return false;
-        }
-    }
-    return true;
-}
 
 struct Pixel {
     int x, y;
@@ -87,68 +63,14 @@ bool IsEmptySpace(const StateDump& d, Pixel at) {
     return true;
 }
 
-/// A dialog's client area: the rows and columns mostly of its face colour
-/// (a stray pixel of the scene in that colour does not count).
-struct FaceBox {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
-    bool Found() const { return right > left && bottom > top; }
-};
+/// Face pixels that a dialog row or column has at least at full size.
+constexpr int kDialogFaceRun = 100;
 
-FaceBox FindFace(const WindowPixels& pixels) {
-    constexpr int kMinRun = 100;  // face pixels that a dialog row or column has at least
-    FaceBox box;
-    std::vector<int> columns(pixels.width, 0);
-    for (int y = 0; y < pixels.height; ++y) {
-        int row = 0;
-        for (int x = 0; x < pixels.width; ++x) {
-            if (!IsDialogFace(pixels.At(x, y))) continue;
-            ++row;
-            ++columns[x];
-        }
-        box.count += row;
-        if (row >= kMinRun) {
-            box.top = std::min(box.top, y);
-            box.bottom = std::max(box.bottom, y + 1);
-        }
-    }
-    for (int x = 0; x < pixels.width; ++x) {
-        if (columns[x] < kMinRun) continue;
-        box.left = std::min(box.left, x);
-        box.right = std::max(box.right, x + 1);
-    }
-    return box;
-}
-
-class ShellProgram : public ::testing::Test {
+class ShellProgram : public LiveSession {
 protected:
-    XvfbServer xvfb;
-    std::unique_ptr<WindowProgram> program;
-    std::string window;
+    /// A fresh copy of the program (with no settings file), its first frames drawn.
+    void Launch() { LiveSession::Launch(20); }
 
-    void SetUp() override { ASSERT_TRUE(xvfb.start()) << "Xvfb did not start (is the package xvfb installed?)"; }
-    void TearDown() override {
-        program.reset();
-        xvfb.stop();
-    }
-
-    /// Starts a fresh copy of the program (with no settings file) and waits for its first frames.
-    void Launch() {
-        program = std::make_unique<WindowProgram>(xvfb.display());
-        ASSERT_TRUE(program->Start({}));
-        window = program->WindowId();
-        ASSERT_FALSE(window.empty()) << "no window named Vovazudor; the program said: " << program->Stderr();
-        program->Xdotool("windowfocus --sync " + window);
-        ASSERT_TRUE(program->WaitForFrames(20));
-    }
-    std::string SettingsPath() const { return program->Dir() + "/vovazudor.ini"; }
-    int Setting(const char* key) const { return CSettingsFile(SettingsPath()).GetInt("Option", key, -1); }
-    /// Waits until the setting holds value; the value it has then.
-    int SettingBecomes(const char* key, int value) const {
-        WaitFor([&] { return Setting(key) == value; });
-        return Setting(key);
-    }
-
-    void Xdo(const std::string& arguments) { program->Xdotool(arguments); }
     /// Sends input and waits until frames drawn after it have seen it. Every input draws frames:
     /// the tick draws them, and while a menu or dialog is open each event draws a few.
     void Send(const std::string& arguments) {
@@ -157,22 +79,10 @@ protected:
         Xdo(arguments);
         ASSERT_TRUE(program->WaitForFrames(before.frameCount + 3)) << "no frame after " << arguments;
     }
-    /// Puts the pointer on a window pixel. The relative step after the jump is an input event
-    /// the UI sees, so its idea of the pointer follows (a bare jump does not reach it).
-    void MoveTo(int x, int y) {
-        Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
-        Xdo("mousemove_relative 1 0");
-        Send("mousemove_relative -- -1 0");
-    }
     void Click(int x, int y) {
         MoveTo(x, y);
         Send("mousedown 1");
         Send("mouseup 1");
-    }
-    /// Holds the keys until a frame has seen them down.
-    void Key(const std::string& keys) {
-        Send("keydown " + keys);
-        Send("keyup " + keys);
     }
     /// The state once the program owes no more frames: the frames that input asks for behind a
     /// dialog or menu are drawn.
@@ -188,16 +98,6 @@ protected:
         StateDump d;
         EXPECT_TRUE(program->WaitUntil([](const StateDump& s) { return !s.dragActive; }, d));
         return d;
-    }
-    StateDump Dump() {
-        StateDump d;
-        EXPECT_TRUE(program->Dump(d));
-        return d;
-    }
-    WindowPixels Grab() {
-        WindowPixels pixels;
-        EXPECT_TRUE(GrabWindow(xvfb.display(), window, pixels));
-        return pixels;
     }
     /// Dark pixels of a check mark in the gutter of the open popup's row at y.
     int CheckMarkPixels(int rowY) { return Grab().Count(kGutterLeft, rowY - 9, kGutterRight, rowY + 9, IsDark); }
@@ -256,7 +156,7 @@ TEST_F(ShellProgram, MenuClicksToggleCheckMarksAndWriteTheSettingAtOnce) {
     for (const ToggleCase& c : kToggles) {
         for (int expected : {0, 1}) {
             Click(kFileTitleX, kTitleY);
-            ASSERT_TRUE(WaitFor([&] { return FileMenuShowing(); })) << c.label << ": the file menu did not open";
+            ASSERT_TRUE(WaitUntil([&] { return FileMenuShowing(); })) << c.label << ": the file menu did not open";
             const int mark = CheckMarkPixels(c.rowY);
             if (expected == 0) {
                 EXPECT_GT(mark, 5) << c.label << ": the option starts on, with its check mark";
@@ -269,7 +169,7 @@ TEST_F(ShellProgram, MenuClicksToggleCheckMarksAndWriteTheSettingAtOnce) {
                 << c.label << ": the world did not take the option";
         }
         Click(kFileTitleX, kTitleY);
-        ASSERT_TRUE(WaitFor([&] { return FileMenuShowing(); }));
+        ASSERT_TRUE(WaitUntil([&] { return FileMenuShowing(); }));
         EXPECT_GT(CheckMarkPixels(c.rowY), 5) << c.label;
         Key("Escape");
     }
@@ -397,14 +297,15 @@ const CAboutDialog kAboutLayout;
 
 struct DialogCase {
     const char* name;
+    const char* modal;               // its name in the state dump
     const char* openKey;             // in the help menu
     int rowY;                        // its row in the help popup
     const CResourceDialog* layout;   // client size and controls, in dialog units
 };
 
 const DialogCase kDialogs[] = {
-    {"ControlsDialog", "k", kFirstRowY, &kControlsLayout},
-    {"AboutDialog", "a", kAfterSeparatorY, &kAboutLayout},
+    {"ControlsDialog", "controls", "k", kFirstRowY, &kControlsLayout},
+    {"AboutDialog", "about", "a", kAfterSeparatorY, &kAboutLayout},
 };
 
 /// How a dialog is closed: a key, or nullptr to click OK.
@@ -425,11 +326,14 @@ TEST_P(ShellDialog, ShowsItsTextsFreezesTheWorldAndCloses) {
             Key("alt+h");
             Key(c.openKey);
         }
+        // A dialog may take a frame or two to reach its size: grab once it is up and drawn.
+        ASSERT_TRUE(program->WaitUntil([&](const StateDump& d) { return d.modal == c.modal && !d.framesOwed; }))
+            << "the dialog did not open";
         WindowPixels open;
         FaceBox face;
-        WaitFor([&] {
+        WaitUntil([&] {
             open = Grab();
-            face = FindFace(open);
+            face = FindFace(open, kDialogFaceRun);
             return face.Found();
         });
         ASSERT_TRUE(face.Found()) << "no dialog showed";
@@ -467,7 +371,7 @@ TEST_P(ShellDialog, ShowsItsTextsFreezesTheWorldAndCloses) {
         } else {
             Click(okX, okY);
         }
-        EXPECT_TRUE(WaitFor([&] { return !FindFace(Grab()).Found(); })) << "the dialog is still showing";
+        EXPECT_TRUE(WaitUntil([&] { return !FindFace(Grab(), kDialogFaceRun).Found(); })) << "the dialog is still showing";
         EXPECT_TRUE(program->WaitUntil([&](const StateDump& d) {
             return d.frameCount > second.frameCount + 10 && !SamePositions(d, second);
         })) << "the world runs again";

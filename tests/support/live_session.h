@@ -16,16 +16,6 @@
 
 namespace testing_support {
 
-/// Polls cond until it holds or about eight seconds have passed.
-template <class Cond>
-bool WaitUntil(Cond cond) {
-    for (int i = 0; i < 80; ++i) {
-        if (cond()) return true;
-        Pause(100);
-    }
-    return cond();
-}
-
 class LiveSession : public ::testing::Test {
 protected:
     XvfbServer xvfb;
@@ -41,6 +31,10 @@ protected:
     /// Starts a fresh copy of the program and waits until it has drawn frames frames with the focus.
     void Launch(int frames = 60) {
         program = std::make_unique<WindowProgram>(xvfb.display());
+        Show(frames);
+    }
+    /// Starts program, made (and its folder filled) by the test, and waits as Launch does.
+    void Show(int frames = 60) {
         ASSERT_TRUE(program->Start({}));
         window = program->WindowId();
         ASSERT_FALSE(window.empty()) << "no window named Vovazudor; the program said: " << program->Stderr();
@@ -103,17 +97,6 @@ protected:
 private:
     /// How long a frozen world is watched for a frame or a moved point: many updates' time.
     static constexpr int kFrozenWatchMs = 300;
-
-    static bool SamePositions(const StateDump& a, const StateDump& b) {
-        for (int f = 0; f < 2; ++f) {
-            for (int k = 0; k < 35; ++k) {
-                const CVector& p = a.points[f][k].position;
-                const CVector& q = b.points[f][k].position;
-                if (p.x != q.x || p.y != q.y || p.z != q.z) return false;
-            }
-        }
-        return true;
-    }
 };
 
 }  // namespace testing_support

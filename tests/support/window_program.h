@@ -69,6 +69,18 @@ struct StateDump {
     int WindowY(int f, int k) const { return static_cast<int>(points[f][k].window.y + 0.5f) + viewTop; }
 };
 
+/// Every point of both figures is where it was, to the bit.
+inline bool SamePositions(const StateDump& a, const StateDump& b) {
+    for (int f = 0; f < 2; ++f) {
+        for (int k = 0; k < 35; ++k) {
+            const CVector& p = a.points[f][k].position;
+            const CVector& q = b.points[f][k].position;
+            if (p.x != q.x || p.y != q.y || p.z != q.z) return false;
+        }
+    }
+    return true;
+}
+
 inline bool ParseStateDump(const std::string& text, StateDump& out) {
     JsonValue root;
     JsonParser parser(text);
@@ -402,5 +414,16 @@ private:
 
 /// A short gap between two input events, so a player's motion reaches the program as several events.
 inline void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+/// Polls cond about every 50 ms until it holds or about ten seconds have passed.
+template <class Cond>
+bool WaitUntil(Cond cond) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (cond()) return true;
+        Pause(50);
+    }
+    return cond();
+}
 
 }  // namespace testing_support
