@@ -20,13 +20,13 @@ void ReadBackBuffer(CFrameCapture& capture, int width, int height) {
                     &bottomUp[row * static_cast<std::size_t>(height - 1 - y)], row);
     }
     if (capture.wantDepth) {
-        std::vector<float> depthBottomUp(static_cast<std::size_t>(width) * height);
+        const std::size_t depthRow = static_cast<std::size_t>(width);
+        std::vector<float> depthBottomUp(depthRow * static_cast<std::size_t>(height));
         glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depthBottomUp.data());
         capture.depth.resize(depthBottomUp.size());
         for (int y = 0; y < height; ++y) {
-            std::memcpy(&capture.depth[static_cast<std::size_t>(width) * y],
-                        &depthBottomUp[static_cast<std::size_t>(width) * (height - 1 - y)],
-                        sizeof(float) * static_cast<std::size_t>(width));
+            std::memcpy(&capture.depth[depthRow * static_cast<std::size_t>(y)],
+                        &depthBottomUp[depthRow * static_cast<std::size_t>(height - 1 - y)], sizeof(float) * depthRow);
         }
     }
     capture.taken = true;

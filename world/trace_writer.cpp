@@ -22,6 +22,8 @@ constexpr std::size_t kLineCapacity = 4096;
 /// Appends printf-style text to a fixed line buffer; false once it would overflow.
 class CLineBuffer {
 public:
+    /// Plain text, never read as a format.
+    void Append(const char* text) { Append("%s", text); }
     template <typename... Args>
     void Append(const char* format, Args... args) {
         if (!ok_) return;

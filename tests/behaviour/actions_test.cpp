@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr float kTol = 1e-4f;
-
 CVector Mean(const CBody& b) {
     CVector sum{0, 0, 0};
     int n = 0;
