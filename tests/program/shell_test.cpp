@@ -275,16 +275,20 @@ TEST_P(ShellGravity, DecidesWhetherALiftedFigureFalls) {
     const StateDump lifted = Released();
     const double liftedZ = MeanZ(lifted, 1);
     ASSERT_LT(liftedZ, MeanZ(selected, 1) - 3) << "the drag did not lift the figure (up is -z)";
-    // Watched for 50 frames (as many ticks, each an update or two), or until it has come down.
-    StateDump later;
+    // Watched for 50 frames (as many ticks), or until it has come down. Without gravity the
+    // figure's posture control moves it up and then down again by a few units over a hundred
+    // ticks, so what tells the two apart is how far it comes down by then.
+    double highest = liftedZ, lowest = liftedZ;  // z grows downward
     ASSERT_TRUE(program->WaitUntil([&](const StateDump& d) {
+        highest = std::min(highest, MeanZ(d, 1));
+        lowest = std::max(lowest, MeanZ(d, 1));
         return d.frameCount >= lifted.frameCount + 50 || MeanZ(d, 1) > liftedZ + 3;
-    }, later));
-    const double laterZ = MeanZ(later, 1);
+    }));
     if (c.staysUp) {
-        EXPECT_NEAR(laterZ, liftedZ, 2.0) << "it moved without gravity";  // it settles a little, it does not fall
+        EXPECT_LT(lowest, liftedZ + 1.0) << "it came down without gravity";
+        EXPECT_GT(highest, liftedZ - 4.0) << "it flew up without gravity";
     } else {
-        EXPECT_GT(laterZ, liftedZ + 3) << "it stayed up";
+        EXPECT_GT(lowest, liftedZ + 3) << "it stayed up";
     }
 }
 
