@@ -41,19 +41,30 @@ struct CVector {
         return {x * s, y * s, z * s};
     }
     /// True when Normalized() gives finite components.
-    bool IsNormalizable() const {
-        float s = 1.0f / std::sqrt(x * x + y * y + z * z);
-        return std::isfinite(s * x) && std::isfinite(s * y) && std::isfinite(s * z) &&
-               std::isfinite(s);
-    }
+    bool IsNormalizable() const { return HasDirection(Length()); }
     /// Writes Normalized() to unit and returns true when it is finite (IsNormalizable);
     /// otherwise leaves unit alone. One square root and one division for both.
     bool TryNormalized(CVector& unit) const {
-        float s = 1.0f / std::sqrt(x * x + y * y + z * z);
-        const CVector u{x * s, y * s, z * s};
-        if (!(std::isfinite(u.x) && std::isfinite(u.y) && std::isfinite(u.z) && std::isfinite(s))) return false;
-        unit = u;
+        const float length = Length();
+        const float s = 1.0f / length;
+        if (!HasDirection(length)) return false;
+        unit = {x * s, y * s, z * s};
         return true;
+    }
+    /// With length = Length(): true exactly when this / length and this · (1 / length)
+    /// are finite in every component (and so is 1 / length), for every input, at
+    /// the cost of one or two comparisons instead of four finiteness tests.
+    ///
+    /// Why. A finite non-zero length is at least sqrt(2^-149) > 2^-75, so 1/length
+    /// is finite and below 2^75; a component whose square is normal is at most
+    /// length·(1 + 2^-22), one whose square is not is below 2^-63: either way each
+    /// quotient is far from overflow. A zero or NaN length gives 0/0, x/0 or NaN.
+    /// An infinite length comes from an infinite (or NaN) component, whose
+    /// quotient is NaN, or from squares of finite components that overflow, whose
+    /// quotients are all zero: only then is the vector itself tested.
+    bool HasDirection(float length) const {
+        constexpr float kLargest = 3.40282347e38f;
+        return length > 0.0f && (length <= kLargest || IsFinite());
     }
     /// Normalized(), or fallback when the vector has no usable direction.
     CVector NormalizedOr(const CVector& fallback) const {

@@ -1,4 +1,7 @@
+#include <utility>
+
 #include "figure/body.h"
+#include "physics/step_points.h"
 
 namespace {
 
@@ -8,28 +11,34 @@ constexpr float kPairGain = 0.1f;
 constexpr float kPairCurrentWeight = 0.9f;
 constexpr float kPairHistoryWeight = 0.1f;
 
+/// One link, its ends and rest length known at compile time: no index
+/// arithmetic and no flag reads in the loop.
+template <int k>
+void SolveLink(CBody& body, std::uint64_t moves) {
+    CBodyPoint& a = body.points[kLinks[k].first];
+    CBodyPoint& b = body.points[kLinks[k].second];
+    const CVector d = b.position - a.position;
+    const float length = d.Length();
+    const CVector n = d * (1.0f / length);
+    // Two ends at one place have no direction to correct along.
+    if (!d.HasDirection(length)) return;
+    const float e = (length - body.restLength[k]) * 0.5f;
+    if (moves & (1ull << (2 * k))) a.position += e * n;
+    if (moves & (2ull << (2 * k))) b.position -= e * n;
+}
+
+template <int... k>
+void SolveLinksInOrder(CBody& body, std::uint64_t moves, std::integer_sequence<int, k...>) {
+    (SolveLink<k>(body, moves), ...);
+}
+
 }  // namespace
 
-void CBody::SolveLinks() {
+void CBody::SolveLinks() { SolveLinks(CStepPoints(*this)); }
+
+void CBody::SolveLinks(const CStepPoints& moves) {
     // Gauss-Seidel: each link sees the positions left by the links before it.
-    for (int k = 0; k < kLinkCount; ++k) {
-        CBodyPoint& a = points[kLinks[k].first];
-        CBodyPoint& b = points[kLinks[k].second];
-        const CVector d = b.position - a.position;
-        const float length = d.Length();
-        const CVector n = d * (1.0f / length);
-        // Two ends at one place have no direction to correct along.
-        if (length == 0.0f || !n.IsFinite()) continue;
-        const float e = (length - restLength[k]) * 0.5f;
-        if (a.locked) {
-            b.position -= e * n;
-        } else if (b.locked) {
-            a.position += e * n;
-        } else {
-            if (!a.IsPinned()) a.position += e * n;
-            if (!b.IsPinned()) b.position -= e * n;
-        }
-    }
+    SolveLinksInOrder(*this, moves.linkMoves, std::make_integer_sequence<int, kLinkCount>());
 }
 
 void CBody::DampPairDistances() {
@@ -43,7 +52,7 @@ void CBody::DampPairDistances() {
             const float length = d.Length();
             const CVector n = d / length;
             // Coincident points: no direction, and the running distance is left alone too.
-            if (length == 0.0f || !n.IsFinite()) continue;
+            if (!d.HasDirection(length)) continue;
             float& smoothed = pairDistance[j][i];
             smoothed = kPairCurrentWeight * length + kPairHistoryWeight * smoothed;
             const float c = (length - smoothed) * kPairGain;
