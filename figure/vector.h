@@ -3,6 +3,9 @@
 // of three axes. Single precision throughout; nothing allocates.
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 /// A point or direction in world units (x, y on the floor, z downward).
 struct CVector {
@@ -98,4 +101,19 @@ struct CAxes {
     }
     /// Unit rows, axis[1] made perpendicular to axis[0], axis[2] = axis[0] × axis[1].
     void Orthonormalize();
+    /// All nine components finite; comparisons only, four at a time where the machine can.
+    bool IsFinite() const {
+#if defined(__SSE2__)
+        static_assert(sizeof(CVector) == 3 * sizeof(float), "the rows are nine floats in a row");
+        const float* f = &axis[0].x;
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        const __m128 largest = _mm_set1_ps(3.40282347e38f);
+        // |v| <= largest fails for infinities and NaNs alike.
+        const __m128 first = _mm_cmple_ps(_mm_and_ps(_mm_loadu_ps(f), magnitude), largest);
+        const __m128 second = _mm_cmple_ps(_mm_and_ps(_mm_loadu_ps(f + 4), magnitude), largest);
+        return _mm_movemask_ps(_mm_and_ps(first, second)) == 0xF && std::isfinite(f[8]);
+#else
+        return axis[0].IsFinite() && axis[1].IsFinite() && axis[2].IsFinite();
+#endif
+    }
 };
