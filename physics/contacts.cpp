@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -160,15 +161,17 @@ bool OrdinaryRegion(const CBodyPoint (&points)[kPointCount], const CStepContacts
     const __m128 limit = _mm_set1_ps(1e30f);
     const __m128 sign = _mm_set1_ps(-0.0f);
     __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    static_assert(offsetof(CBodyPoint, velocity) == offsetof(CBodyPoint, position) + sizeof(CVector),
+                  "four floats from a position stay inside its point");
     for (int f = 0; f < contacts.freeCount; ++f) {
-        const CVector& p = points[contacts.free[f]].position;
-        const __m128 v = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+        // x, y, z and a fourth lane (the next field) that nothing below reads.
+        const __m128 v = _mm_loadu_ps(&points[contacts.free[f]].position.x);
         // |v| <= limit fails for NaN too.
         inside = _mm_and_ps(inside, _mm_cmple_ps(_mm_andnot_ps(sign, v), limit));
         low = _mm_min_ps(low, v);
         high = _mm_max_ps(high, v);
     }
-    if (_mm_movemask_ps(inside) != 0xF) return false;
+    if ((_mm_movemask_ps(inside) & 0x7) != 0x7) return false;
     alignas(16) float l[4];
     alignas(16) float h[4];
     _mm_store_ps(l, low);
