@@ -2,18 +2,6 @@
 
 #include <algorithm>
 
-const CLink kLinks[kLinkCount] = {
-    // The limb links first: the only ones sampled against boxes.
-    {kLeftShoulder, kLeftElbow}, {kLeftElbow, kLeftWrist}, {kRightShoulder, kRightElbow}, {kRightElbow, kRightWrist},
-    {kLeftHip, kLeftKnee}, {kLeftKnee, kLeftAnkle}, {kRightHip, kRightKnee}, {kRightKnee, kRightAnkle},
-    {kPelvis, kChest}, {kChest, kLeftShoulder}, {kChest, kRightShoulder}, {kChest, kHead},
-    {kHead, kSnout}, {kChest, kSnout}, {kPelvis, kLeftHip}, {kPelvis, kRightHip},
-    {kLeftHip, kRightHip}, {kLeftWrist, kLeftForePaw}, {kRightWrist, kRightForePaw}, {kLeftAnkle, kLeftToe},
-    {kRightAnkle, kRightToe}, {kPelvis, kHead}, {kRightShoulder, kLeftHip}, {kLeftShoulder, kRightHip},
-    {kPelvis, kLeftShoulder}, {kPelvis, kRightShoulder}, {kLeftShoulder, kRightShoulder}, {kLeftShoulder, kLeftHip},
-    {kRightShoulder, kRightHip},
-};
-
 namespace {
 
 struct CHomePoint {

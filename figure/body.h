@@ -15,6 +15,7 @@
 
 class CBodyView;
 struct CStepContacts;
+struct CStepPoints;
 
 constexpr int kPointCount = 35;
 constexpr int kLinkCount = 29;
@@ -46,7 +47,17 @@ struct CLink {
 };
 
 /// The distance links, in the order the link solver visits them.
-extern const CLink kLinks[kLinkCount];
+inline constexpr CLink kLinks[kLinkCount] = {
+    // The limb links first: the only ones sampled against boxes.
+    {kLeftShoulder, kLeftElbow}, {kLeftElbow, kLeftWrist}, {kRightShoulder, kRightElbow}, {kRightElbow, kRightWrist},
+    {kLeftHip, kLeftKnee}, {kLeftKnee, kLeftAnkle}, {kRightHip, kRightKnee}, {kRightKnee, kRightAnkle},
+    {kPelvis, kChest}, {kChest, kLeftShoulder}, {kChest, kRightShoulder}, {kChest, kHead},
+    {kHead, kSnout}, {kChest, kSnout}, {kPelvis, kLeftHip}, {kPelvis, kRightHip},
+    {kLeftHip, kRightHip}, {kLeftWrist, kLeftForePaw}, {kRightWrist, kRightForePaw}, {kLeftAnkle, kLeftToe},
+    {kRightAnkle, kRightToe}, {kPelvis, kHead}, {kRightShoulder, kLeftHip}, {kLeftShoulder, kRightHip},
+    {kPelvis, kLeftShoulder}, {kPelvis, kRightShoulder}, {kLeftShoulder, kRightShoulder}, {kLeftShoulder, kLeftHip},
+    {kRightShoulder, kRightHip},
+};
 
 /// One mass-point slot.
 struct CBodyPoint {
@@ -150,10 +161,15 @@ public:
     void SaveState();
     /// Removes the mean displacement since SaveState from every movable point.
     void CancelDrift(bool excludeFeet);
+    /// SaveState and CancelDrift(false) over the sets a step took at its start.
+    void SaveState(const CStepPoints& sets);
+    void CancelDrift(const CStepPoints& sets);
 
     // --- Links and distance damping (physics/links.cpp) ---
     /// One pass over the 29 links, restoring rest lengths; a pinned end stays.
     void SolveLinks();
+    /// The same pass, with which ends move taken once for the step.
+    void SolveLinks(const CStepPoints& moves);
     /// Pulls every ordered pair of used points toward its smoothed distance.
     void DampPairDistances();
 

@@ -3,6 +3,9 @@
 // of three axes. Single precision throughout; nothing allocates.
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 /// A point or direction in world units (x, y on the floor, z downward).
 struct CVector {
@@ -41,19 +44,30 @@ struct CVector {
         return {x * s, y * s, z * s};
     }
     /// True when Normalized() gives finite components.
-    bool IsNormalizable() const {
-        float s = 1.0f / std::sqrt(x * x + y * y + z * z);
-        return std::isfinite(s * x) && std::isfinite(s * y) && std::isfinite(s * z) &&
-               std::isfinite(s);
-    }
+    bool IsNormalizable() const { return HasDirection(Length()); }
     /// Writes Normalized() to unit and returns true when it is finite (IsNormalizable);
     /// otherwise leaves unit alone. One square root and one division for both.
     bool TryNormalized(CVector& unit) const {
-        float s = 1.0f / std::sqrt(x * x + y * y + z * z);
-        const CVector u{x * s, y * s, z * s};
-        if (!(std::isfinite(u.x) && std::isfinite(u.y) && std::isfinite(u.z) && std::isfinite(s))) return false;
-        unit = u;
+        const float length = Length();
+        const float s = 1.0f / length;
+        if (!HasDirection(length)) return false;
+        unit = {x * s, y * s, z * s};
         return true;
+    }
+    /// With length = Length(): true exactly when this / length and this · (1 / length)
+    /// are finite in every component (and so is 1 / length), for every input, at
+    /// the cost of one or two comparisons instead of four finiteness tests.
+    ///
+    /// Why. A finite non-zero length is at least sqrt(2^-149) > 2^-75, so 1/length
+    /// is finite and below 2^75; a component whose square is normal is at most
+    /// length·(1 + 2^-22), one whose square is not is below 2^-63: either way each
+    /// quotient is far from overflow. A zero or NaN length gives 0/0, x/0 or NaN.
+    /// An infinite length comes from an infinite (or NaN) component, whose
+    /// quotient is NaN, or from squares of finite components that overflow, whose
+    /// quotients are all zero: only then is the vector itself tested.
+    bool HasDirection(float length) const {
+        constexpr float kLargest = 3.40282347e38f;
+        return length > 0.0f && (length <= kLargest || IsFinite());
     }
     /// Normalized(), or fallback when the vector has no usable direction.
     CVector NormalizedOr(const CVector& fallback) const {
@@ -87,4 +101,19 @@ struct CAxes {
     }
     /// Unit rows, axis[1] made perpendicular to axis[0], axis[2] = axis[0] × axis[1].
     void Orthonormalize();
+    /// All nine components finite; comparisons only, four at a time where the machine can.
+    bool IsFinite() const {
+#if defined(__SSE2__)
+        static_assert(sizeof(CVector) == 3 * sizeof(float), "the rows are nine floats in a row");
+        const float* f = &axis[0].x;
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        const __m128 largest = _mm_set1_ps(3.40282347e38f);
+        // |v| <= largest fails for infinities and NaNs alike.
+        const __m128 first = _mm_cmple_ps(_mm_and_ps(_mm_loadu_ps(f), magnitude), largest);
+        const __m128 second = _mm_cmple_ps(_mm_and_ps(_mm_loadu_ps(f + 4), magnitude), largest);
+        return _mm_movemask_ps(_mm_and_ps(first, second)) == 0xF && std::isfinite(f[8]);
+#else
+        return axis[0].IsFinite() && axis[1].IsFinite() && axis[2].IsFinite();
+#endif
+    }
 };

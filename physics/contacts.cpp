@@ -1,6 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "figure/body.h"
 #include "physics/step_contacts.h"
@@ -125,27 +129,6 @@ bool PushPoint(CBodyPoint& p, bool ordinary, const CBoundedBoxes<N>& set, bool s
     return hit;
 }
 
-/// Pushes sample s of segment a-b out of every candidate box of set, in order,
-/// moving both ends by their weights. The sample itself stays where it was taken.
-template <int N>
-bool PushSample(CBodyPoint& pa, CBodyPoint& pb, const CVector& s, bool ordinary, float wa, float wb,
-                const CBoundedBoxes<N>& set, std::uint64_t among, bool supportMode) {
-    std::uint64_t todo = set.Candidates(s, ordinary, among);
-    std::uint8_t scratch = 0;  // limb samples set neither touching nor grounded
-    bool hit = false;
-    while (todo) {
-        const int e = LowestBit(todo);
-        todo &= todo - 1;
-        CVector r;
-        if (!set.box[e]->PushOut(s, r, supportMode, scratch)) continue;
-        const CVector delta = r - s;
-        pa.position += wa * delta;
-        pb.position += wb * delta;
-        hit = true;
-    }
-    return hit;
-}
-
 /// Grows [lo, hi] to take in p.
 void Extend(CVector& lo, CVector& hi, const CVector& p) {
     lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
@@ -167,25 +150,28 @@ bool IsModestPoint(const CVector& p) {
     return std::fabs(p.x) <= kModest && std::fabs(p.y) <= kModest && std::fabs(p.z) <= kModest;
 }
 
-/// The region around the used, unlocked points; false when one of them is not
-/// an ordinary point (the region then says nothing).
-bool OrdinaryRegion(const CBodyPoint (&points)[kPointCount], CVector& lo, CVector& hi) {
+/// The region around the used, unlocked points (contacts.free); false when one
+/// of them is not an ordinary point (the region then says nothing).
+bool OrdinaryRegion(const CBodyPoint (&points)[kPointCount], const CStepContacts& contacts, CVector& lo,
+                    CVector& hi) {
 #if defined(__SSE2__)
     const float inf = std::numeric_limits<float>::infinity();
     __m128 low = _mm_set1_ps(inf);
     __m128 high = _mm_set1_ps(-inf);
     const __m128 limit = _mm_set1_ps(1e30f);
     const __m128 sign = _mm_set1_ps(-0.0f);
-    int extraordinary = 0;
-    for (const CBodyPoint& p : points) {
-        if (!p.used || p.locked) continue;
-        const __m128 v = _mm_setr_ps(p.position.x, p.position.y, p.position.z, 0.0f);
+    __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    static_assert(offsetof(CBodyPoint, velocity) == offsetof(CBodyPoint, position) + sizeof(CVector),
+                  "four floats from a position stay inside its point");
+    for (int f = 0; f < contacts.freeCount; ++f) {
+        // x, y, z and a fourth lane (the next field) that nothing below reads.
+        const __m128 v = _mm_loadu_ps(&points[contacts.free[f]].position.x);
         // |v| <= limit fails for NaN too.
-        extraordinary |= _mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(sign, v), limit)) ^ 0xF;
+        inside = _mm_and_ps(inside, _mm_cmple_ps(_mm_andnot_ps(sign, v), limit));
         low = _mm_min_ps(low, v);
         high = _mm_max_ps(high, v);
     }
-    if (extraordinary) return false;
+    if ((_mm_movemask_ps(inside) & 0x7) != 0x7) return false;
     alignas(16) float l[4];
     alignas(16) float h[4];
     _mm_store_ps(l, low);
@@ -197,10 +183,10 @@ bool OrdinaryRegion(const CBodyPoint (&points)[kPointCount], CVector& lo, CVecto
     const float inf = std::numeric_limits<float>::infinity();
     lo = {inf, inf, inf};
     hi = {-inf, -inf, -inf};
-    for (const CBodyPoint& p : points) {
-        if (!p.used || p.locked) continue;
-        if (!IsOrdinaryPoint(p.position)) return false;
-        Extend(lo, hi, p.position);
+    for (int f = 0; f < contacts.freeCount; ++f) {
+        const CVector& p = points[contacts.free[f]].position;
+        if (!IsOrdinaryPoint(p)) return false;
+        Extend(lo, hi, p);
     }
     return true;
 #endif
@@ -213,7 +199,7 @@ bool CBody::CollidePointsMayHit(const CStepContacts& contacts, bool testOther) c
     // start of the pass holds every place a test of the pass can see.
     CVector lo;
     CVector hi;
-    if (!OrdinaryRegion(points, lo, hi)) return true;
+    if (!OrdinaryRegion(points, contacts, lo, hi)) return true;
     return contacts.obstacles.Overlapping(lo, hi) != 0 ||
            (testOther && contacts.otherBoxes.Overlapping(lo, hi) != 0);
 }
@@ -226,9 +212,9 @@ void CBody::CollidePoints(const CStepContacts& contacts) {
     if (!CollidePointsMayHit(contacts, testOther)) return;
     // Point by point: a point's tests depend on nothing but its own position,
     // so each point meets the boxes in the same order as box by box.
-    for (int i = 0; i < kPointCount; ++i) {
+    for (int f = 0; f < contacts.freeCount; ++f) {
+        const int i = contacts.free[f];
         CBodyPoint& p = points[i];
-        if (!p.used || p.locked) continue;
         bool ordinary = IsOrdinaryPoint(p.position);
         if (testOther && contacts.resting[i] && contacts.otherBoxes.MayReach(p.position, ordinary) &&
             PushPoint(p, ordinary, contacts.otherBoxes, false, holding)) {
@@ -252,29 +238,155 @@ void CBody::CollideLimbs(const CStepContacts& contacts) {
 
 namespace {
 
-/// The boxes of each set that samples of the segment a-b can meet while its ends stay.
+constexpr int kSamples = kSegmentDivisions - 1;
+/// Bit n - 1 for each sample n = 1..7.
+constexpr std::uint32_t kAllSamples = (1u << kSamples) - 1;
+
+/// Relative slack of a predicted local coordinate; see SamplesNear.
+constexpr float kSampleSlack = 0x1p-16f;
+/// Absolute slack for what underflowing products can add.
+constexpr float kSampleTiny = 1e-30f;
+
+/// Bits of the samples n = 1..7 whose prediction wa·a + wb·b lies in [low, high].
+std::uint32_t PredictedWithin(float a, float b, float low, float high) {
+#if defined(__SSE2__)
+    // Samples 1..4 and 5..7 (the last lane repeats 7), four at a time.
+    const __m128 wa0 = _mm_setr_ps(0.125f, 0.25f, 0.375f, 0.5f);
+    const __m128 wb0 = _mm_setr_ps(0.875f, 0.75f, 0.625f, 0.5f);
+    const __m128 wa1 = _mm_setr_ps(0.625f, 0.75f, 0.875f, 0.875f);
+    const __m128 wb1 = _mm_setr_ps(0.375f, 0.25f, 0.125f, 0.125f);
+    const __m128 va = _mm_set1_ps(a), vb = _mm_set1_ps(b), vl = _mm_set1_ps(low), vh = _mm_set1_ps(high);
+    const __m128 p0 = _mm_add_ps(_mm_mul_ps(wa0, va), _mm_mul_ps(wb0, vb));
+    const __m128 p1 = _mm_add_ps(_mm_mul_ps(wa1, va), _mm_mul_ps(wb1, vb));
+    const int in0 = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(p0, vl), _mm_cmple_ps(p0, vh)));
+    const int in1 = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(p1, vl), _mm_cmple_ps(p1, vh)));
+    return static_cast<std::uint32_t>(in0 | (in1 & 0x7) << 4);
+#else
+    std::uint32_t in = 0;
+    for (int n = 1; n < kSegmentDivisions; ++n) {
+        const float wa = static_cast<float>(n) / kSegmentDivisions;
+        const float wb = static_cast<float>(kSegmentDivisions - n) / kSegmentDivisions;
+        const float predicted = wa * a + wb * b;
+        if (predicted >= low && predicted <= high) in |= 1u << (n - 1);
+    }
+    return in;
+#endif
+}
+
+float MaxMagnitude(const CVector& v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
+
+// Which samples of the segment a-b may meet one box, told in the box's own
+// frame. Let L(p) = A·(p − o) be the exact local coordinates (A the stored
+// rows a_k, o the origin). L is affine and wa + wb = 1 exactly, so the exact
+// sample s* = wa·a + wb·b has L(s*) = wa·L(a) + wb·L(b). What PushOut
+// compares differs from the prediction f = fl(fl(wa·la) + fl(wb·lb)), la and
+// lb being a and b taken to local coordinates the way PushOut does it, by the
+// rounding of the sample (2u·|s|), of PushOut's and these local coordinates
+// (5u·Σ_i|a_ki|·(|p| + |o|) each) and of the prediction itself: all in all
+// below 16u·(Σ_i|a_ki|·(max(|a|, |b|) + |o|)) with |·| the largest component,
+// and u = 2^-24. A sample whose prediction lies beyond a face by more than
+// slack_k = 2^-16·(Σ_i|a_ki|·(max(|a|, |b|) + |o|) + M_k) + 1e-30 (M_k the
+// larger outer extent, covering the rounding of the face plus slack) is
+// therefore outside that face in PushOut too, and PushOut rejects it.
+// Only boxes CBoxBound could bound (finite, nearly orthonormal, ordinary
+// sizes) and ends of modest size (no overflow) are told this way; for any
+// other box every sample is tested.
+template <int N>
+std::uint32_t SamplesNear(const CBoundedBoxes<N>& set, int e, const CVector& a, const CVector& b, float endSize) {
+    if (!set.bounded[e]) return kAllSamples;
+    const CBox& box = *set.box[e];
+    const auto& sizes = set.sizes[e];
+    const CVector la = box.axes.ToLocal(a, box.origin);
+    const CVector lb = box.axes.ToLocal(b, box.origin);
+    const float size = endSize + sizes.originSize;
+    const float at[3] = {la.x, la.y, la.z};
+    const float bt[3] = {lb.x, lb.y, lb.z};
+    const float lo[3] = {box.outerMin.x, box.outerMin.y, box.outerMin.z};
+    const float hi[3] = {box.outerMax.x, box.outerMax.y, box.outerMax.z};
+    std::uint32_t near = kAllSamples;
+    for (int k = 0; k < 3; ++k) {
+        const float slack = kSampleSlack * (sizes.rowSum[k] * size + sizes.extent[k]) + kSampleTiny;
+        const float low = lo[k] - slack;
+        const float high = hi[k] + slack;
+        // Both ends beyond one face: no sample comes near.
+        if ((at[k] < low && bt[k] < low) || (at[k] > high && bt[k] > high)) return 0;
+        if (at[k] >= low && bt[k] >= low && at[k] <= high && bt[k] <= high) continue;
+        near &= PredictedWithin(at[k], bt[k], low, high);
+        if (near == 0) return 0;
+    }
+    return near;
+}
+
+/// For each sample n = 1..7 of a segment, the boxes of each set its exact test
+/// may hit while the segment's ends stay where they are.
+/// Left uninitialised but for `any`: a set's rows are written only when it has boxes in reach.
 struct CSegmentReach {
-    std::uint64_t other = 0;
-    std::uint64_t obstacles = 0;
+    std::uint64_t other[kSamples];
+    std::uint64_t obstacles[kSamples];
+    bool any = false;
 };
 
-CSegmentReach ReachOf(const CStepContacts& contacts, const CVector& a, const CVector& b, bool testOther) {
-    CSegmentReach reach;
-    if (!IsModestPoint(a) || !IsModestPoint(b)) {
-        // Samples of such ends may be no ordinary points: every box is tested.
-        reach.other = testOther ? contacts.otherBoxes.All() : 0;
-        reach.obstacles = contacts.obstacles.All();
-        return reach;
+/// Spreads the boxes of `among` over the samples that may meet them.
+template <int N>
+void SpreadOverSamples(const CBoundedBoxes<N>& set, std::uint64_t among, const CVector& a, const CVector& b,
+                       bool modest, std::uint64_t (&bySample)[kSamples], bool& any) {
+    const float endSize = std::max(MaxMagnitude(a), MaxMagnitude(b));
+    for (int n = 0; n < kSamples; ++n) bySample[n] = 0;
+    while (among) {
+        const int e = LowestBit(among);
+        among &= among - 1;
+        const std::uint32_t samples = modest ? SamplesNear(set, e, a, b, endSize) : kAllSamples;
+        for (int n = 0; n < kSamples; ++n) {
+            if (samples & (1u << n)) bySample[n] |= 1ull << e;
+        }
+        any = any || samples != 0;
     }
-    CVector lo = a;
-    CVector hi = a;
-    Extend(lo, hi, b);
-    const CVector slack = SampleSlack(a, b);
-    lo -= slack;
-    hi += slack;
-    reach.other = testOther ? contacts.otherBoxes.Overlapping(lo, hi) : 0;
-    reach.obstacles = contacts.obstacles.Overlapping(lo, hi);
-    return reach;
+}
+
+void ReachOf(const CStepContacts& contacts, const CVector& a, const CVector& b, bool testOther,
+             CSegmentReach& reach) {
+    reach.any = false;
+    std::uint64_t other;
+    std::uint64_t obstacles;
+    const bool modest = IsModestPoint(a) && IsModestPoint(b);
+    if (!modest) {
+        // Samples of such ends may be no ordinary points: every box is tested.
+        other = testOther ? contacts.otherBoxes.All() : 0;
+        obstacles = contacts.obstacles.All();
+    } else {
+        CVector lo = a;
+        CVector hi = a;
+        Extend(lo, hi, b);
+        const CVector slack = SampleSlack(a, b);
+        lo -= slack;
+        hi += slack;
+        other = testOther ? contacts.otherBoxes.Overlapping(lo, hi) : 0;
+        obstacles = contacts.obstacles.Overlapping(lo, hi);
+    }
+    if (other == 0 && obstacles == 0) return;
+    // A set without boxes in reach still gets empty rows: the samples read both.
+    SpreadOverSamples(contacts.otherBoxes, other, a, b, modest, reach.other, reach.any);
+    SpreadOverSamples(contacts.obstacles, obstacles, a, b, modest, reach.obstacles, reach.any);
+}
+
+/// Pushes sample s out of each box of `boxes` (bits of set), in order, moving
+/// both ends by their weights. The sample itself stays where it was taken.
+template <int N>
+bool PushSample(CBodyPoint& pa, CBodyPoint& pb, const CVector& s, float wa, float wb, const CBoundedBoxes<N>& set,
+                std::uint64_t boxes, bool supportMode) {
+    std::uint8_t scratch = 0;  // limb samples set neither touching nor grounded
+    bool hit = false;
+    while (boxes) {
+        const int e = LowestBit(boxes);
+        boxes &= boxes - 1;
+        CVector r;
+        if (!set.box[e]->PushOut(s, r, supportMode, scratch)) continue;
+        const CVector delta = r - s;
+        pa.position += wa * delta;
+        pb.position += wb * delta;
+        hit = true;
+    }
+    return hit;
 }
 
 }  // namespace
@@ -283,20 +395,21 @@ void CBody::CollideSegment(const CStepContacts& contacts, int a, int b) {
     CBodyPoint& pa = points[a];
     CBodyPoint& pb = points[b];
     const bool testOther = contacts.other && !leftGrabLatched && !rightGrabLatched;
-    // Every sample lies in the region around the ends, until a hit moves them.
-    CSegmentReach reach = ReachOf(contacts, pa.position, pb.position, testOther);
+    // Which samples may meet which box holds until a hit moves the ends.
+    CSegmentReach reach;
+    ReachOf(contacts, pa.position, pb.position, testOther, reach);
     for (int n = 1; n < kSegmentDivisions; ++n) {
-        if (reach.other == 0 && reach.obstacles == 0) return;
+        if (!reach.any) return;
+        const std::uint64_t other = reach.other[n - 1];
+        const std::uint64_t obstacles = reach.obstacles[n - 1];
+        if (other == 0 && obstacles == 0) continue;
         const float wa = static_cast<float>(n) / kSegmentDivisions;
         const float wb = static_cast<float>(kSegmentDivisions - n) / kSegmentDivisions;
         // Taken once per n: pushes move the end points, not the sample.
         const CVector s = wa * pa.position + wb * pb.position;
-        const bool ordinary = IsOrdinaryPoint(s);
         bool moved = false;
-        if (reach.other) moved = PushSample(pa, pb, s, ordinary, wa, wb, contacts.otherBoxes, reach.other, false);
-        if (reach.obstacles) {
-            moved = PushSample(pa, pb, s, ordinary, wa, wb, contacts.obstacles, reach.obstacles, true) || moved;
-        }
-        if (moved) reach = ReachOf(contacts, pa.position, pb.position, testOther);
+        if (other) moved = PushSample(pa, pb, s, wa, wb, contacts.otherBoxes, other, false);
+        if (obstacles) moved = PushSample(pa, pb, s, wa, wb, contacts.obstacles, obstacles, true) || moved;
+        if (moved) ReachOf(contacts, pa.position, pb.position, testOther, reach);
     }
 }

@@ -10,10 +10,6 @@ namespace {
 /// Fraction of the way to the clamped direction per call.
 constexpr float kLimitGain = 0.005f;
 
-bool IsFiniteFrame(const CAxes& f) {
-    return f.axis[0].IsFinite() && f.axis[1].IsFinite() && f.axis[2].IsFinite();
-}
-
 void ClampLeftShoulder(CVector& v) {
     if (v.x > 0) v.x = 0;  // elbow stays on the outer side
     if (v.y > 0) v.y = 0;  // and not behind the shoulder
@@ -76,25 +72,25 @@ void LimitJoint(CBodyPoint& parent, CBodyPoint& child, const CAxes& f) {
 void CBody::LimitJoints() {
     // Each joint sees the positions left by the joints before it.
     const CAxes torso = ShoulderFrame();
-    if (IsFiniteFrame(torso)) {
+    if (torso.IsFinite()) {
         LimitJoint<ClampLeftShoulder>(points[kLeftShoulder], points[kLeftElbow], torso);
         LimitJoint<ClampRightShoulder>(points[kRightShoulder], points[kRightElbow], torso);
     }
 
     CAxes upper;
     UpperLimbFrame(upper, kLeftShoulder, false);
-    if (IsFiniteFrame(upper)) LimitJoint<ClampElbow>(points[kLeftElbow], points[kLeftWrist], upper);
+    if (upper.IsFinite()) LimitJoint<ClampElbow>(points[kLeftElbow], points[kLeftWrist], upper);
     UpperLimbFrame(upper, kRightShoulder, false);
-    if (IsFiniteFrame(upper)) LimitJoint<ClampElbow>(points[kRightElbow], points[kRightWrist], upper);
+    if (upper.IsFinite()) LimitJoint<ClampElbow>(points[kRightElbow], points[kRightWrist], upper);
 
     const CAxes pelvis = HipFrame();
-    if (IsFiniteFrame(pelvis)) {
+    if (pelvis.IsFinite()) {
         LimitJoint<ClampHip>(points[kLeftHip], points[kLeftKnee], pelvis);
         LimitJoint<ClampHip>(points[kRightHip], points[kRightKnee], pelvis);
     }
 
     UpperLimbFrame(upper, kLeftHip, true);
-    if (IsFiniteFrame(upper)) LimitJoint<ClampKnee>(points[kLeftKnee], points[kLeftAnkle], upper);
+    if (upper.IsFinite()) LimitJoint<ClampKnee>(points[kLeftKnee], points[kLeftAnkle], upper);
     UpperLimbFrame(upper, kRightHip, true);
-    if (IsFiniteFrame(upper)) LimitJoint<ClampKnee>(points[kRightKnee], points[kRightAnkle], upper);
+    if (upper.IsFinite()) LimitJoint<ClampKnee>(points[kRightKnee], points[kRightAnkle], upper);
 }

@@ -1,4 +1,10 @@
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "figure/body.h"
+#include "physics/step_points.h"
 
 namespace {
 
@@ -7,29 +13,69 @@ constexpr float kPairGain = 0.1f;
 /// Weights of the current distance and of the old running value in the new running pair distance.
 constexpr float kPairCurrentWeight = 0.9f;
 constexpr float kPairHistoryWeight = 0.1f;
+constexpr float kLargestFloat = 3.40282347e38f;
+
+#if defined(__SSE2__)
+/// x, y, z of a position in the low three lanes (the fourth is zero), loaded
+/// the way the stores below write them, so a store feeds the next load directly.
+__m128 Load(const CVector& v) {
+    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&v.x)));
+    return _mm_movelh_ps(xy, _mm_load_ss(&v.z));
+}
+
+void Store(CVector& v, __m128 lanes) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(&v.x), lanes);
+    _mm_store_ss(&v.z, _mm_movehl_ps(lanes, lanes));
+}
+#endif
+
+/// One link, its ends and rest length known at compile time: no index
+/// arithmetic and no flag reads in the loop.
+template <int k>
+void SolveLink(CBody& body, std::uint64_t moves) {
+    CBodyPoint& a = body.points[kLinks[k].first];
+    CBodyPoint& b = body.points[kLinks[k].second];
+#if defined(__SSE2__)
+    // The scalar operations below, x, y and z side by side: every lane rounds
+    // as its scalar would, and the squares are summed x, y, z in that order.
+    const __m128 pa = Load(a.position);
+    const __m128 pb = Load(b.position);
+    const __m128 d = _mm_sub_ps(pb, pa);
+    const __m128 squares = _mm_mul_ps(d, d);
+    const __m128 sum = _mm_add_ss(_mm_add_ss(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1))),
+                                  _mm_movehl_ps(squares, squares));
+    const float length = _mm_cvtss_f32(_mm_sqrt_ss(sum));
+    const float s = 1.0f / length;
+    // Two ends at one place have no direction to correct along.
+    if (!(length > 0.0f && (length <= kLargestFloat || (b.position - a.position).IsFinite()))) return;
+    const __m128 n = _mm_mul_ps(d, _mm_set1_ps(s));
+    const __m128 en = _mm_mul_ps(_mm_set1_ps((length - body.restLength[k]) * 0.5f), n);
+    if (moves & (1ull << (2 * k))) Store(a.position, _mm_add_ps(Load(a.position), en));
+    if (moves & (2ull << (2 * k))) Store(b.position, _mm_sub_ps(Load(b.position), en));
+#else
+    const CVector d = b.position - a.position;
+    const float length = d.Length();
+    const CVector n = d * (1.0f / length);
+    // Two ends at one place have no direction to correct along.
+    if (!d.HasDirection(length)) return;
+    const float e = (length - body.restLength[k]) * 0.5f;
+    if (moves & (1ull << (2 * k))) a.position += e * n;
+    if (moves & (2ull << (2 * k))) b.position -= e * n;
+#endif
+}
+
+template <int... k>
+void SolveLinksInOrder(CBody& body, std::uint64_t moves, std::integer_sequence<int, k...>) {
+    (SolveLink<k>(body, moves), ...);
+}
 
 }  // namespace
 
-void CBody::SolveLinks() {
+void CBody::SolveLinks() { SolveLinks(CStepPoints(*this)); }
+
+void CBody::SolveLinks(const CStepPoints& moves) {
     // Gauss-Seidel: each link sees the positions left by the links before it.
-    for (int k = 0; k < kLinkCount; ++k) {
-        CBodyPoint& a = points[kLinks[k].first];
-        CBodyPoint& b = points[kLinks[k].second];
-        const CVector d = b.position - a.position;
-        const float length = d.Length();
-        const CVector n = d * (1.0f / length);
-        // Two ends at one place have no direction to correct along.
-        if (length == 0.0f || !n.IsFinite()) continue;
-        const float e = (length - restLength[k]) * 0.5f;
-        if (a.locked) {
-            b.position -= e * n;
-        } else if (b.locked) {
-            a.position += e * n;
-        } else {
-            if (!a.IsPinned()) a.position += e * n;
-            if (!b.IsPinned()) b.position -= e * n;
-        }
-    }
+    SolveLinksInOrder(*this, moves.linkMoves, std::make_integer_sequence<int, kLinkCount>());
 }
 
 void CBody::DampPairDistances() {
@@ -43,7 +89,7 @@ void CBody::DampPairDistances() {
             const float length = d.Length();
             const CVector n = d / length;
             // Coincident points: no direction, and the running distance is left alone too.
-            if (length == 0.0f || !n.IsFinite()) continue;
+            if (!d.HasDirection(length)) continue;
             float& smoothed = pairDistance[j][i];
             smoothed = kPairCurrentWeight * length + kPairHistoryWeight * smoothed;
             const float c = (length - smoothed) * kPairGain;

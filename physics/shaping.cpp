@@ -7,10 +7,6 @@
 
 namespace {
 
-bool IsFiniteFrame(const CAxes& f) {
-    return f.axis[0].IsFinite() && f.axis[1].IsFinite() && f.axis[2].IsFinite();
-}
-
 /// Moves a by amount along e and b by as much the other way; a pinned end stays.
 void ShiftPair(CBodyPoint& a, CBodyPoint& b, const CVector& e, float amount) {
     a.Nudge(amount * e);
@@ -107,7 +103,7 @@ void ShapeLeftHindLimb(CBody& body, const CAxes& hips, bool hipsOk) {
     }
     CAxes k;
     body.UpperLimbFrame(k, kLeftHip, true);
-    if (IsFiniteFrame(k)) {
+    if (k.IsFinite()) {
         CVector e = p[kLeftAnkle].position - p[kLeftKnee].position;
         // Shin at least 0.1 backward of the thigh.
         float bend = e.Dot(k.axis[1]) - 0.1f;
@@ -152,7 +148,7 @@ void ShapeRightHindLimb(CBody& body, const CAxes& hips, bool hipsOk) {
     CAxes k;
     body.UpperLimbFrame(k, kRightHip, true);
     if (hipsOk) UncrossFeet(body, hx);
-    if (IsFiniteFrame(k)) ShapeKnee(body, k, kRightHip, p[kRightAnkle].position - p[kRightKnee].position);
+    if (k.IsFinite()) ShapeKnee(body, k, kRightHip, p[kRightAnkle].position - p[kRightKnee].position);
 }
 
 }  // namespace
@@ -160,13 +156,13 @@ void ShapeRightHindLimb(CBody& body, const CAxes& hips, bool hipsOk) {
 void CBody::ShapeSkeleton() {
     // Torso frame, measured once for the head and the arms.
     const CAxes t = ShoulderFrame();
-    if (IsFiniteFrame(t)) {
+    if (t.IsFinite()) {
         ShapeHead(*this, t);
         ShapeArms(*this, t);
     }
     // Pelvis frame, measured once for both hind limbs.
     const CAxes hips = HipFrame();
-    const bool hipsOk = IsFiniteFrame(hips);
+    const bool hipsOk = hips.IsFinite();
     ShapeLeftHindLimb(*this, hips, hipsOk);
     ShapeRightHindLimb(*this, hips, hipsOk);
     LimitJoints();

@@ -1,5 +1,6 @@
 #include "figure/body.h"
 #include "physics/step_contacts.h"
+#include "physics/step_points.h"
 
 namespace {
 
@@ -24,12 +25,13 @@ void CBody::Step(const CBody& other, const CRoom& room, CStepPath path) {
     // Whether a selected point is held comes from dragActive alone, through IsPinned.
     const bool culled = path == CStepPath::kCulled;
     Integrate();
+    const CStepPoints sets(*this);
     const bool held = other.leftGrabLatched || other.rightGrabLatched;
     CStepContacts contacts;
     if (culled) contacts.Build(*this, &other, room);
     CPlacementHistory history;
     for (int i = 0; i < kSolverIterations; ++i) {
-        SolveLinks();
+        SolveLinks(sets);
         // Contacts after links, so a foot pulled into the floor or a box ends outside it.
         if (culled) {
             CollidePoints(contacts);
@@ -47,9 +49,9 @@ void CBody::Step(const CBody& other, const CRoom& room, CStepPath path) {
                 CollideLimbs(&other, room);
             }
         }
-        SaveState();
+        SaveState(sets);
         ShapeSkeleton();
-        CancelDrift(false);
+        CancelDrift(sets);
     }
     FinishStep();
     ControlPosture(other, room);
@@ -109,6 +111,25 @@ void CBody::SaveState() {
     for (CBodyPoint& p : points) {
         if (p.used) p.savedPosition = p.position;
     }
+}
+
+void CBody::SaveState(const CStepPoints& sets) {
+    for (int u = 0; u < sets.usedCount; ++u) {
+        CBodyPoint& p = points[sets.used[u]];
+        p.savedPosition = p.position;
+    }
+}
+
+void CBody::CancelDrift(const CStepPoints& sets) {
+    // CancelDrift(false): the mean over the used points, taken from the movable ones.
+    if (sets.usedCount == 0) return;
+    CVector sum{0, 0, 0};
+    for (int u = 0; u < sets.usedCount; ++u) {
+        const CBodyPoint& p = points[sets.used[u]];
+        sum += p.position - p.savedPosition;
+    }
+    const CVector mean = sum / static_cast<float>(sets.usedCount);
+    for (int m = 0; m < sets.movableCount; ++m) points[sets.movable[m]].position -= mean;
 }
 
 void CBody::CancelDrift(bool excludeFeet) {

@@ -13,5 +13,10 @@ void CStepContacts::Build(const CBody& body, const CBody* otherBody, const CRoom
     for (int k = 0; k < kObstacleCount; ++k) {
         if (room.obstacles[k].placed) obstacles.Add(room.obstacles[k], k);
     }
-    for (int i = 0; i < kPointCount; ++i) resting[i] = IsResting(body.points[i]) ? 1 : 0;
+    freeCount = 0;
+    for (int i = 0; i < kPointCount; ++i) {
+        const CBodyPoint& p = body.points[i];
+        resting[i] = IsResting(p) ? 1 : 0;
+        if (p.used && !p.locked) free[freeCount++] = static_cast<std::uint8_t>(i);
+    }
 }

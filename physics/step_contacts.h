@@ -5,6 +5,8 @@
 // per CBody::Step; neither the other figure's boxes, the obstacles nor any
 // velocity change during the solver loop.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,6 +30,15 @@ struct CBoundedBoxes {
     int count = 0;
     const CBox* box[N] = {};
     int slot[N] = {};  ///< box slot in its figure, or the obstacle index
+    bool bounded[N] = {};  ///< CBoxBound::Of could bound the box (finite, nearly orthonormal, ordinary size)
+    /// Per box: Σ_i |a_ki| of each row, max(|outerMin_k|, |outerMax_k|) and the
+    /// largest component of the origin, the sizes the limb sampling's slack is made of.
+    struct CSizes {
+        float rowSum[3];
+        float extent[3];
+        float originSize;
+    };
+    CSizes sizes[N] = {};
     /// lo.x, lo.y, lo.z, hi.x, hi.y, hi.z of each group of four; unused entries
     /// hold an empty bound, which excludes every ordinary point.
     alignas(16) float bound[kGroups][6][4];
@@ -41,6 +52,14 @@ struct CBoundedBoxes {
         const CBoxBound one = CBoxBound::Of(b);
         box[count] = &b;
         slot[count] = s;
+        bounded[count] = std::isfinite(one.lo.x);  // the whole space is no bound
+        CSizes& z = sizes[count];
+        const CVector* row = b.axes.axis;
+        for (int k = 0; k < 3; ++k) z.rowSum[k] = std::fabs(row[k].x) + std::fabs(row[k].y) + std::fabs(row[k].z);
+        z.extent[0] = std::max(std::fabs(b.outerMin.x), std::fabs(b.outerMax.x));
+        z.extent[1] = std::max(std::fabs(b.outerMin.y), std::fabs(b.outerMax.y));
+        z.extent[2] = std::max(std::fabs(b.outerMin.z), std::fabs(b.outerMax.z));
+        z.originSize = std::max(std::fabs(b.origin.x), std::max(std::fabs(b.origin.y), std::fabs(b.origin.z)));
         Store(count, one);
         reach.Include(one);
         ++count;
@@ -130,6 +149,8 @@ struct CStepContacts {
     CBoundedBoxes<kPointCount> otherBoxes;       ///< the other figure's placed boxes, in slot order
     CBoundedBoxes<kObstacleCount> obstacles;     ///< the room's placed obstacles, in index order
     std::uint8_t resting[kPointCount] = {};      ///< velocity below the resting speed
+    std::uint8_t free[kPointCount] = {};         ///< used, unlocked points in index order: all that contacts move
+    int freeCount = 0;
 
     /// Bounds of other's placed boxes and the room's obstacles; resting flags of body's points.
     void Build(const CBody& body, const CBody* otherBody, const CRoom& room);

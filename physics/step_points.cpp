@@ -1,0 +1,26 @@
+#include "physics/step_points.h"
+
+CStepPoints::CStepPoints(const CBody& body) {
+    for (int i = 0; i < kPointCount; ++i) {
+        const CBodyPoint& p = body.points[i];
+        if (!p.used) continue;
+        used[usedCount++] = static_cast<std::uint8_t>(i);
+        if (!p.IsPinned()) movable[movableCount++] = static_cast<std::uint8_t>(i);
+        if (!p.locked) free[freeCount++] = static_cast<std::uint8_t>(i);
+    }
+    for (int k = 0; k < kLinkCount; ++k) {
+        const CBodyPoint& a = body.points[kLinks[k].first];
+        const CBodyPoint& b = body.points[kLinks[k].second];
+        // A locked end holds the other end to it even when that one is pinned too.
+        bool first = !a.IsPinned();
+        bool second = !b.IsPinned();
+        if (a.locked) {
+            first = false;
+            second = true;
+        } else if (b.locked) {
+            first = true;
+            second = false;
+        }
+        linkMoves |= (static_cast<std::uint64_t>(first) | static_cast<std::uint64_t>(second) << 1) << (2 * k);
+    }
+}
