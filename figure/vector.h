@@ -86,6 +86,15 @@ inline CVector operator*(float s, const CVector& v) { return v * s; }
 struct CAxes {
     CVector axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
+    /// The frame with these three axes, as given.
+    static CAxes Of(const CVector& a0, const CVector& a1, const CVector& a2) {
+        CAxes f;
+        f.axis[0] = a0;
+        f.axis[1] = a1;
+        f.axis[2] = a2;
+        return f;
+    }
+
     /// Coordinates of point in the frame placed at origin.
     CVector ToLocal(const CVector& point, const CVector& origin) const {
         CVector d = point - origin;

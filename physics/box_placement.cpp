@@ -24,14 +24,6 @@ struct CBoxPlacement {
 
 CVector Mid(const CVector& a, const CVector& b) { return (a + b) / 2.0f; }
 
-CAxes Frame(const CVector& a0, const CVector& a1, const CVector& a2) {
-    CAxes f;
-    f.axis[0] = a0;
-    f.axis[1] = a1;
-    f.axis[2] = a2;
-    return f;
-}
-
 /// Hind-limb boxes are turned half a turn about the segment.
 CAxes Turned(CAxes f) {
     f.axis[0] = -f.axis[0];
@@ -44,14 +36,14 @@ CAxes TrunkFrame(const CVector& pelvis, const CVector& chest, const CVector& lef
     CVector a2 = (pelvis - chest).Normalized();
     CVector s = (left - right).Normalized();
     CVector a0 = (s - s.Dot(a2) * a2).Normalized();
-    return Frame(a0, a2.Cross(a0), a2);
+    return CAxes::Of(a0, a2.Cross(a0), a2);
 }
 
 /// From the pelvis toward the middle of the hips, axis[0] toward the left hip.
 CAxes HipsFrame(const CVector& pelvis, const CVector& leftHip, const CVector& rightHip, const CVector& midHip) {
     CVector a0 = (leftHip - rightHip).Normalized();
     CVector a2 = (midHip - pelvis).Normalized();
-    return Frame(a0, a2.Cross(a0), a2);
+    return CAxes::Of(a0, a2.Cross(a0), a2);
 }
 
 /// From the head toward the chest, axis[1] toward the snout.
@@ -59,14 +51,14 @@ CAxes NeckFrame(const CVector& chest, const CVector& head, const CVector& snout)
     CVector a2 = (chest - head).Normalized();
     CVector s = (snout - Mid(chest, head)).Normalized();
     CVector a1 = s - s.Dot(a2) * a2;
-    return Frame(a1.Cross(a2), a1, a2);
+    return CAxes::Of(a1.Cross(a2), a1, a2);
 }
 
 /// Collars: axis[0] toward the figure's left on both sides, axis[2] down the spine.
 CAxes CollarFrame(const CVector& spine, const CVector& a0) {
     CVector down = -spine;
     CVector a2 = down - down.Dot(a0) * a0;
-    return Frame(a0, a2.Cross(a0), a2);
+    return CAxes::Of(a0, a2.Cross(a0), a2);
 }
 
 bool IsFiniteBox(const CBox& box) {

@@ -17,18 +17,10 @@ namespace {
 
 using Random = testing_support::SeededRandom;
 
-CAxes Frame(const CVector& a0, const CVector& a1, const CVector& a2) {
-    CAxes f;
-    f.axis[0] = a0;
-    f.axis[1] = a1;
-    f.axis[2] = a2;
-    return f;
-}
-
 /// A placed, sized box; its stored frame is skewed by up to `skew` after orthonormalising.
 CBox RandomBox(Random& random, float skew) {
     CBox box;
-    box.SetFrame(Frame(random.Vector(1), random.Vector(1), random.Vector(1)), random.Vector(40));
+    box.SetFrame(CAxes::Of(random.Vector(1), random.Vector(1), random.Vector(1)), random.Vector(40));
     box.SetSize(random.Uniform(0.01f, 20), random.Uniform(0.01f, 20), random.Uniform(0.01f, 20),
                 random.Uniform(0, 1.5f));
     for (CVector& a : box.axes.axis) a += random.Vector(skew);

@@ -15,14 +15,6 @@ void ExpectVectorEq(const CVector& actual, const CVector& expected) {
 }
 
 
-CAxes MakeAxes(const CVector& a0, const CVector& a1, const CVector& a2) {
-    CAxes f;
-    f.axis[0] = a0;
-    f.axis[1] = a1;
-    f.axis[2] = a2;
-    return f;
-}
-
 TEST(VectorCross, FollowsTheRightHandRule) {
     struct Case {
         CVector a, b, expected;
@@ -51,7 +43,7 @@ TEST(VectorNormalize, UnitLengthAndFallbackForZero) {
 }
 
 TEST(AxesOrthonormalize, ScaledSkewedFrameBecomesIdentity) {
-    CAxes f = MakeAxes({2, 0, 0}, {1, 3, 0}, {0, 0, -5});
+    CAxes f = CAxes::Of({2, 0, 0}, {1, 3, 0}, {0, 0, -5});
     f.Orthonormalize();
     ExpectVectorEq(f.axis[0], {1, 0, 0});
     ExpectVectorEq(f.axis[1], {0, 1, 0});
@@ -59,7 +51,7 @@ TEST(AxesOrthonormalize, ScaledSkewedFrameBecomesIdentity) {
 }
 
 TEST(AxesOrthonormalize, KeepsAxis0AndGivesOrthonormalRightHandedRows) {
-    CAxes f = MakeAxes({0.3f, -1.2f, 0.5f}, {2, 0.4f, -0.7f}, {9, 9, 9});
+    CAxes f = CAxes::Of({0.3f, -1.2f, 0.5f}, {2, 0.4f, -0.7f}, {9, 9, 9});
     const CVector a0 = f.axis[0].Normalized();
     f.Orthonormalize();
     ExpectVectorNear(f.axis[0], a0, 1e-6f);
@@ -71,7 +63,7 @@ TEST(AxesOrthonormalize, KeepsAxis0AndGivesOrthonormalRightHandedRows) {
 }
 
 TEST(AxesTransforms, ToWorldUndoesToLocal) {
-    CAxes f = MakeAxes({0.3f, -1.2f, 0.5f}, {2, 0.4f, -0.7f}, {0, 0, 1});
+    CAxes f = CAxes::Of({0.3f, -1.2f, 0.5f}, {2, 0.4f, -0.7f}, {0, 0, 1});
     f.Orthonormalize();
     const CVector origin(4.5f, -2.0f, 13.0f);
     const CVector points[] = {{0, 0, 0}, {1, 2, 3}, {-7.5f, 0.25f, 15.3f}, origin};
@@ -82,7 +74,7 @@ TEST(AxesTransforms, ToWorldUndoesToLocal) {
 
 TEST(AxesTransforms, LocalCoordinatesAreDotsWithTheRows) {
     // A frame turned a quarter turn about z: x -> y, y -> -x.
-    const CAxes f = MakeAxes({0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
+    const CAxes f = CAxes::Of({0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
     ExpectVectorEq(f.ToLocal({1, 3, 5}, {1, 1, 1}), {2, 0, 4});
     ExpectVectorEq(f.ToWorld({2, 0, 4}, {1, 1, 1}), {1, 3, 5});
     ExpectVectorEq(f.Rotate({1, 2, 3}), {-2, 1, 3});

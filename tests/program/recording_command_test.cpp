@@ -18,20 +18,9 @@
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::RunResult;
+using testing_support::RunWithoutDisplay;
 
 namespace {
-
-/// Runs the program with no display at all; its exit status, both streams into output.
-int RunWithoutDisplay(const std::string& arguments, std::string& output) {
-    const std::string command =
-        std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + VOVAZUDOR_EXE + "' " + arguments + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return -1;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, p)) output += buffer;
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class RecordingCommand : public ::testing::Test {
 protected:

@@ -13,25 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "support/trace_reader.h"
 #include "support/window_program.h"
 #include "support/xvfb_server.h"
 
 namespace {
 
 using testing_support::Pause;
+using testing_support::RunWithEnvironment;
 using testing_support::WindowProgram;
 using testing_support::XvfbServer;
-
-/// Runs the program with the given environment prefix; its exit status (-1 if it did not exit) and output.
-int RunWith(const std::string& environment, const std::string& arguments, std::string& output) {
-    const std::string command = environment + " '" + std::string(VOVAZUDOR_EXE) + "' " + arguments + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return -1;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, p)) output += buffer;
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -56,7 +47,7 @@ TEST(ProgramMessages, SayWhatIsWrongInOneLine) {
     for (const MessageCase& c : kMessages) {
         SCOPED_TRACE(std::string(c.environment) + " " + c.arguments);
         std::string output;
-        EXPECT_EQ(RunWith(c.environment, c.arguments, output), c.status);
+        EXPECT_EQ(RunWithEnvironment(c.environment, c.arguments, output), c.status);
         EXPECT_NE(output.find(c.says), std::string::npos) << output;
         EXPECT_EQ(output.find(c.neverSays), std::string::npos) << output;
         EXPECT_EQ(Lines(output), 1) << output;

@@ -15,6 +15,7 @@
 
 #include "support/shared_checks.h"
 #include "support/window_capture.h"
+#include "support/trace_reader.h"
 #include "support/window_program.h"
 #include "support/xvfb_server.h"
 #include "world/body_view.h"
@@ -25,6 +26,7 @@ using testing_support::Horizontal;
 using testing_support::Image;
 using testing_support::Pause;
 using testing_support::Rgb;
+using testing_support::RunWithoutDisplay;
 using testing_support::StateDump;
 using testing_support::WindowProgram;
 using testing_support::XvfbServer;
@@ -125,18 +127,6 @@ protected:
     XvfbServer server_;
     std::unique_ptr<WindowProgram> program_;
 };
-
-/// Runs the program with no display at all; its exit status (-1 if it did not exit) and both streams.
-int RunWithoutDisplay(const std::string& arguments, std::string& output) {
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + VOVAZUDOR_EXE +
-                                "' " + arguments + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return -1;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, p)) output += buffer;
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(WindowProgramStart, WithoutADisplaySaysSoInOneLine) {
     std::string output;

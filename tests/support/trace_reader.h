@@ -96,4 +96,21 @@ inline RunResult RunProgram(const std::string& arguments, const std::string& scr
     return r;
 }
 
+/// Runs the program after an environment prefix ("env -u DISPLAY", or ""), both streams into
+/// output; its exit status, -1 if it did not exit.
+inline int RunWithEnvironment(const std::string& environment, const std::string& arguments, std::string& output) {
+    const std::string command = environment + " '" + std::string(VOVAZUDOR_EXE) + "' " + arguments + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return -1;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, p)) output += buffer;
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// The program with no display at all.
+inline int RunWithoutDisplay(const std::string& arguments, std::string& output) {
+    return RunWithEnvironment("env -u DISPLAY -u WAYLAND_DISPLAY", arguments, output);
+}
+
 }  // namespace testing_support
