@@ -77,7 +77,7 @@ void CShellUi::Draw(CBodyView& view) {
     }
     // Keys let go because the focus went elsewhere (Alt of Alt+Tab, say) are no menu keys.
     const ShellCommand chosen =
-        menuBar_.Draw(CMenuChecks{view.fastForward, useGravity, recording_}, !dialogOpen && windowFocus_);
+        menuBar_.Draw(CMenuChecks{view.fastForward, view.room.useGravity, recording_}, !dialogOpen && windowFocus_);
     if (chosen != ShellCommand::None) command = chosen;
     // Dialogs open here, outside the menu: a popup opened inside a menu closes with it.
     Execute(command, view);
@@ -101,8 +101,8 @@ void CShellUi::Execute(ShellCommand command, CBodyView& view) {
         break;
     case ShellCommand::Gravity:
         if (replaying_) break;
-        view.ApplyEdit(CWorldEdit::SetGravity(!useGravity));
-        settings_.WriteInt("Option", "UseGravity", useGravity ? 1 : 0);
+        view.ApplyEdit(CWorldEdit::SetGravity(!view.room.useGravity));
+        settings_.WriteInt("Option", "UseGravity", view.room.useGravity ? 1 : 0);
         break;
     case ShellCommand::Record: recordRequested_ = true; break;
     case ShellCommand::EndReplay: endReplayRequested_ = true; break;

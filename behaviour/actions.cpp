@@ -70,7 +70,7 @@ void CBody::Move(const CVector& dir) {
         const CVector push = dir * 0.3f - meanVel;
         for (int i = kPelvis; i < kLeftHip; ++i) {  // every slot before the hind limbs
             CBodyPoint& p = points[i];
-            if (!p.used || p.IsPinned()) continue;
+            if (!p.used || IsPinned(i)) continue;
             const float k = p.grounded ? 0.8f : 0.1f;
             p.position += push * k;
         }
@@ -113,15 +113,15 @@ void CBody::Kick(bool left) {
                            points[kRightWrist].grounded;
         if (!lying || haveForward) {
             const CVector offset = lying ? up - w * 0.6f : up;
-            points[knee].Nudge(offset);
-            points[ankle].Nudge(offset);
-            points[toe].Nudge(offset);
+            Nudge(knee, offset);
+            Nudge(ankle, offset);
+            Nudge(toe, offset);
         }
     } else if (haveForward) {
         // Thrust: foot forward and up, the knee left to follow.
         const CVector offset = w * 0.6f + up;
-        points[ankle].Nudge(offset);
-        points[toe].Nudge(offset);
+        Nudge(ankle, offset);
+        Nudge(toe, offset);
     }
 
     count = count + 1;

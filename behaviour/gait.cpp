@@ -27,15 +27,18 @@ bool RestOnObstacles(const CRoom& room, CVector& p) {
 
 /// One footstep: the stepping foot half a unit toward its target, landing on
 /// the ground found just ahead of its toe; the wrist on its side swings back.
-void TakeFootstep(CBody& body, const CRoom& room, const CVector& ahead) {
+void TakeFootstep(CBody& body, CRoom& room, const CVector& ahead) {
     body.supportPoint += body.moveDir;
     const float dL = (body.points[kLeftAnkle].position - body.supportPoint).Length();
     const float dR = (body.points[kRightAnkle].position - body.supportPoint).Length();
 
     const bool left = body.leftStepping != 0;
-    CBodyPoint& S = body.points[left ? kLeftAnkle : kRightAnkle];
-    CBodyPoint& T = body.points[left ? kLeftToe : kRightToe];
-    CBodyPoint& W = body.points[left ? kLeftWrist : kRightWrist];
+    const int stepping = left ? kLeftAnkle : kRightAnkle;
+    const int toe = left ? kLeftToe : kRightToe;
+    const int wrist = left ? kLeftWrist : kRightWrist;
+    CBodyPoint& S = body.points[stepping];
+    CBodyPoint& T = body.points[toe];
+    CBodyPoint& W = body.points[wrist];
     const CVector O = body.points[left ? kRightAnkle : kLeftAnkle].position;
     const float dS = left ? dL : dR;
     const float dO = left ? dR : dL;
@@ -65,22 +68,22 @@ void TakeFootstep(CBody& body, const CRoom& room, const CVector& ahead) {
     const CVector s{0.5f * vx / L, 0.5f * vy / L, 0};
 
     // The foot lands on the ground ahead unless that is 3 or more away: a wall or a drop.
-    if (!S.IsPinned()) S.position += s;
+    if (!body.IsPinned(stepping)) S.position += s;
     if (std::fabs(S.position.z - ref) < 3.0f) S.position.z = ref;
-    if (!T.IsPinned()) T.position += s;
+    if (!body.IsPinned(toe)) T.position += s;
     if (std::fabs(T.position.z - ref) < 3.0f) T.position.z = ref;
-    if (!W.IsPinned()) W.position -= s * 0.1f;
+    if (!body.IsPinned(wrist)) W.position -= s * 0.1f;
 
     // Distances from before the step: a foot that only now became the nearer swaps next update.
-    if (stepTimer > 40.0f && dS < dO) {
+    if (room.stepTimer > 40.0f && dS < dO) {
         body.leftStepping = left ? 0 : 1;
-        stepTimer = 0;
+        room.stepTimer = 0;
     }
 }
 
 }  // namespace
 
-void CBody::Gait(const CBody& other, const CRoom& room, int feetDown, int forePointsDown) {
+void CBody::Gait(const CBody& other, CRoom& room, int feetDown, int forePointsDown) {
     // Hip axis, and a quarter turn of it in the ground plane toward the front.
     const CVector hipLine = points[kRightHip].position - points[kLeftHip].position;
     const bool haveHips = hipLine.IsNormalizable();
@@ -88,7 +91,7 @@ void CBody::Gait(const CBody& other, const CRoom& room, int feetDown, int forePo
     const CVector f{h.y, -h.x, 0};
 
     SaveState();
-    stepTimer += 1;
+    room.stepTimer += 1;
 
     const bool held = other.leftGrabLatched || other.rightGrabLatched;
     const bool gated = relaxed || feetDown == 0 || forePointsDown > 0 || (idle && !held);

@@ -99,7 +99,7 @@ void PushUpHeadLow(CBody& body) {
 
     body.SaveState();
     for (int i : {kChest, kHead, kLeftShoulder, kRightShoulder}) {
-        if (!p[i].IsPinned()) p[i].position.z -= 0.2f;
+        if (!body.IsPinned(i)) p[i].position.z -= 0.2f;
     }
     body.CancelDrift(false);
 }
@@ -168,15 +168,15 @@ void CentreChest(CBody& body) {
     body.SaveState();
     const CVector midShoulder = (p[kLeftShoulder].position + p[kRightShoulder].position) * 0.5f;
     const CVector e = (p[kChest].position - midShoulder) * 0.5f;
-    if (!p[kChest].IsPinned()) p[kChest].position -= e;
-    if (!p[kLeftShoulder].IsPinned()) p[kLeftShoulder].position += e * 0.01f;
-    if (!p[kRightShoulder].IsPinned()) p[kRightShoulder].position += e * 0.01f;
+    if (!body.IsPinned(kChest)) p[kChest].position -= e;
+    if (!body.IsPinned(kLeftShoulder)) p[kLeftShoulder].position += e * 0.01f;
+    if (!body.IsPinned(kRightShoulder)) p[kRightShoulder].position += e * 0.01f;
     body.CancelDrift(false);
 }
 
 }  // namespace
 
-void CBody::ControlPosture(const CBody& other, const CRoom& room) {
+void CBody::ControlPosture(const CBody& other, CRoom& room) {
     // Census first: the phases below move the points the flags belong to.
     const int feetDown = ((points[kLeftAnkle].grounded || points[kLeftToe].grounded) ? 1 : 0) +
                          ((points[kRightAnkle].grounded || points[kRightToe].grounded) ? 1 : 0);

@@ -15,8 +15,6 @@ constexpr std::uint32_t kStickDown = 65534;
 }  // namespace
 
 CBenchWorld::CBenchWorld(CBenchScene scene) {
-    dragActive = false;
-    stepTimer = 0;
     system_.PlugJoystick();
     system_.position.x = kStickCentre;
     system_.position.y = kStickCentre;
@@ -53,23 +51,16 @@ void CBenchWorld::RunTicks(int ticks) {
     for (int t = 0; t < ticks; ++t) world_.RunUpdatingTick([] { return true; });
 }
 
-void CBenchWorld::Update(CStepPath path) {
-    world_.ApplyActions(0);
-    world_.ApplyActions(1);
-    world_.bodies[0].Step(world_.bodies[1], world_.room, path);
-    world_.bodies[1].Step(world_.bodies[0], world_.room, path);
-}
-
 void CBenchWorld::Save() {
     saved_[0] = world_.bodies[0];
     saved_[1] = world_.bodies[1];
-    savedStepTimer_ = stepTimer;
+    savedStepTimer_ = world_.room.stepTimer;
 }
 
 void CBenchWorld::Restore() {
     world_.bodies[0] = saved_[0];
     world_.bodies[1] = saved_[1];
-    stepTimer = savedStepTimer_;
+    world_.room.stepTimer = savedStepTimer_;
 }
 
 int CBenchWorld::FigureContacts() const {

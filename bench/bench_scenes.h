@@ -14,8 +14,8 @@ enum class CBenchScene { kStandingApart, kWalking, kCloseContact, kGrabHeld };
 class CBenchWorld {
 public:
     explicit CBenchWorld(CBenchScene scene);
-    /// One world update as the tick runs it: both players' actions, then both steps.
-    void Update(CStepPath path);
+    /// One world update as the tick runs it, on the given step path.
+    void Update(CStepPath path) { world_.Update(path); }
     /// Back to the state the script reached.
     void Restore();
     /// Points of each figure inside a box of the other, right now.

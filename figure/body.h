@@ -73,12 +73,8 @@ struct CBodyPoint {
     std::uint8_t selected = 0;  ///< selected with the mouse
     std::uint8_t locked = 0;    ///< locked in place (Ctrl+click)
 
-    /// Locked, or selected while a drag is active.
-    bool IsPinned() const { return locked || (selected && dragActive); }
-    /// Moves the point unless it is pinned; the move shows up in the next measured velocity.
-    void Nudge(const CVector& delta) {
-        if (!IsPinned()) position += delta;
-    }
+    /// Locked, or selected while the figure's selection is held by a drag.
+    bool IsPinned(bool selectionHeld) const { return locked || (selected && selectionHeld); }
 };
 
 /// The points at each box placement of the solver loop that the culled path
@@ -107,6 +103,8 @@ public:
     float restLength[kPointCount] = {};       ///< rest length of link k (0..28 used)
     CBox boxes[kPointCount];                  ///< body shapes, indexed like the points
     float pairDistance[kPointCount][kPointCount] = {};  ///< smoothed pair distances
+    /// The world's drag is active (the left button is held in the view): selected points are pinned.
+    std::uint8_t selectionHeld = 0;
 
     // Action and contact state.
     std::uint8_t idle = 0;          ///< no move request acted during this update
@@ -148,15 +146,20 @@ public:
     void SetSelected(int i, bool value) { points[i].selected = value ? 1 : 0; }
     void ClearSelection();
     void SetLocked(int i, bool value) { points[i].locked = value ? 1 : 0; }
-    bool IsPinned(int i) const { return points[i].IsPinned(); }
+    bool IsPinned(int i) const { return points[i].IsPinned(selectionHeld != 0); }
+    /// Moves point i unless it is pinned; the move shows up in the next measured velocity.
+    void Nudge(int i, const CVector& delta) {
+        if (!IsPinned(i)) points[i].position += delta;
+    }
 
     // --- Step driver and integration (physics/step.cpp) ---
     /// One update of this figure against the other figure and the room. Never allocates.
-    void Step(const CBody& other, const CRoom& room, CStepPath path = CStepPath::kCulled);
+    /// The room's stepTimer counts the posture pass.
+    void Step(const CBody& other, CRoom& room, CStepPath path = CStepPath::kCulled);
     /// Start of an update: move by velocity, clear contact flags, clamp at the floor.
     void Integrate();
-    /// End of an update: hold pinned points, friction, velocities, damping, gravity, room clamp.
-    void FinishStep();
+    /// End of an update: hold pinned points, friction, velocities, damping, the room's gravity, room clamp.
+    void FinishStep(const CRoom& room);
     /// savedPosition := position for every used point.
     void SaveState();
     /// Removes the mean displacement since SaveState from every movable point.
@@ -235,12 +238,11 @@ public:
 
     // --- Posture controller and gait (behaviour/posture.cpp, gait.cpp) ---
     /// Keeps the figure on its feet and turns the move request into steps; once per update.
-    void ControlPosture(const CBody& other, const CRoom& room);
-    /// Last posture phase: a turn toward the request or one footstep of the stepping foot.
-    void Gait(const CBody& other, const CRoom& room, int feetDown, int forePointsDown);
+    void ControlPosture(const CBody& other, CRoom& room);
+    /// Last posture phase: a turn toward the request or one footstep of the stepping foot; counts room.stepTimer.
+    void Gait(const CBody& other, CRoom& room, int feetDown, int forePointsDown);
 
-    // --- Drawing and picking, outside the simulation (render/, input/) ---
-    void DrawBoxes(int scheme, bool shadow) const;
+    // --- Picking, outside the simulation (input/) ---
     float WindowDistance(int k, const CBodyView& view, int x, int y) const;
     bool IsInsideRect(int k, const CBodyView& view, int left, int top, int right, int bottom) const;
 };

@@ -30,8 +30,4 @@ public:
     /// bottom face is replaced by the top and a top/bottom hit sets supported.
     bool PushOut(const CVector& point, CVector& result, bool supportMode,
                  std::uint8_t& supported) const;
-
-    /// Draws the box in colour scheme 0, 1 (figures) or 2 (obstacles), or its
-    /// planar shadow. Lives with the renderer; the simulation never calls it.
-    void Draw(int scheme, bool shadow) const;
 };

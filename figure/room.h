@@ -1,7 +1,7 @@
 #pragma once
-// The walled room both figures live in, and the few process-wide switches a
-// step reads from outside its own figure. z grows downward: the floor is the
-// largest z, the ceiling the smallest.
+// The walled room both figures of a world live in, with what a step reads
+// from outside its own figure. z grows downward: the floor is the largest z,
+// the ceiling the smallest.
 
 #include <cstdint>
 
@@ -32,18 +32,14 @@ struct CObstacleSpec {
 /// The six obstacles, in index order.
 extern const CObstacleSpec kObstacles[kObstacleCount];
 
-/// What a step meets besides the other figure. A default room is empty: its
-/// boxes are unplaced and never hit.
+/// What a step meets besides the other figure, owned by the world and handed
+/// down to each figure's step, so two worlds never share it. A default room
+/// is empty: its boxes are unplaced and never hit.
 struct CRoom {
     CBox obstacles[kObstacleCount];
+    bool useGravity = true;  ///< gravity acts on the figures (the gravity option)
+    float stepTimer = 0;     ///< posture passes since the last swap of stepping foot, shared by both figures
 
     /// Places and sizes the six obstacles of kObstacles.
     void Furnish();
 };
-
-/// Gravity acts on the figures (the gravity option).
-extern bool useGravity;
-/// The left mouse button is held in the view: selected points are pinned.
-extern bool dragActive;
-/// Posture passes since the last swap of stepping foot, shared by both figures.
-extern float stepTimer;

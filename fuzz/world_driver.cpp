@@ -39,7 +39,6 @@ float Signed(std::uint8_t b, float reach) { return (static_cast<float>(b) - 128.
 
 CWorldDriver::CWorldDriver(std::uint8_t options)
     : profile_(options & 1, (options >> 1) & 1) {
-    stepTimer = 0;  // shared by both figures and kept across worlds; each run starts afresh
     world_ = std::make_unique<CBodyView>(system_, profile_);
     world_->viewWidth = kViewWidth;
     world_->viewHeight = kViewHeight;
@@ -63,7 +62,7 @@ void CWorldDriver::RunCommand(CByteStream& in) {
         case 8: world_->OnLButtonUp(system_.keys[static_cast<int>(Key::Control)], world_->lastMouse); break;
         case 9: Rectangle(in); break;
         case 10: world_->fastForward = !world_->fastForward; break;
-        case 11: useGravity = !useGravity; break;
+        case 11: world_->room.useGravity = !world_->room.useGravity; break;
     }
 }
 
@@ -97,8 +96,9 @@ void CWorldDriver::RunTick() {
 void CWorldDriver::CheckWorld() {
     float lowest = kLowestSurfaceZ;
     for (const CBody& body : world_->bodies) {
-        for (const CBodyPoint& p : body.points) {
-            if (p.used && p.IsPinned()) lowest = std::max(lowest, p.position.z);
+        for (int i = 0; i < kPointCount; ++i) {
+            const CBodyPoint& p = body.points[i];
+            if (p.used && body.IsPinned(i)) lowest = std::max(lowest, p.position.z);
         }
     }
     for (const CBody& body : world_->bodies) {
@@ -194,7 +194,7 @@ void CWorldDriver::MoveBy(CByteStream& in) {
 
 void CWorldDriver::DragToWorldPoint(CByteStream& in) {
     const CVector target{Signed(in.Next(), kDragReach), Signed(in.Next(), kDragReach), Signed(in.Next(), kDragReach)};
-    if (!dragActive) return;
+    if (!world_->DragActive()) return;
     if (in.Next() & 1) {
         // Where the pointer would be over the target.
         world_->OnMouseMove(system_.keys[static_cast<int>(Key::Shift)], PixelOf(target));

@@ -73,14 +73,14 @@ void CBodyView::OnLButtonDown(bool ctrl, CPoint point) {
     if (!(hit >= 0 && body.IsSelected(hit))) {
         for (int k = 0; k < kPointCount; ++k) ApplyEdit(CWorldEdit::SetSelected(figure, k, false));
     }
-    // dragActive is set, so a selected point counts as pinned and gets unlocked.
+    // The drag is active, so a selected point counts as pinned and gets unlocked.
     if (ctrl && hit >= 0) ApplyEdit(CWorldEdit::SetLocked(figure, hit, !body.IsPinned(hit)));
     if (!ctrl && hit >= 0) ApplyEdit(CWorldEdit::SetSelected(figure, hit, true));
     System().CaptureMouse(true);
 }
 
 void CBodyView::OnMouseMove(bool shift, CPoint point) {
-    if (!dragActive) return;
+    if (!DragActive()) return;
     const float dx = static_cast<float>(point.x - lastMouse.x);
     const float dy = static_cast<float>(point.y - lastMouse.y);
     const int f = selectedFigure;

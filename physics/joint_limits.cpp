@@ -52,7 +52,9 @@ void ClampKnee(CVector& v) {
 /// Pulls child toward the clamped direction seen from parent in frame f, keeping the segment length.
 /// The frame's finiteness is checked by the caller (coincident body points: no direction to keep).
 template <void (*clamp)(CVector&)>
-void LimitJoint(CBodyPoint& parent, CBodyPoint& child, const CAxes& f) {
+void LimitJoint(CBody& body, int parentIndex, int childIndex, const CAxes& f) {
+    const CBodyPoint& parent = body.points[parentIndex];
+    const CBodyPoint& child = body.points[childIndex];
     CVector v = f.ToLocal(child.position, parent.position);
     float length = v.Length();
     clamp(v);
@@ -63,8 +65,8 @@ void LimitJoint(CBodyPoint& parent, CBodyPoint& child, const CAxes& f) {
     CVector target = f.ToWorld(v, parent.position);
     CVector d = kLimitGain * (target - child.position);
     if (!d.IsFinite()) return;
-    parent.Nudge(-d);
-    child.Nudge(d);
+    body.Nudge(parentIndex, -d);
+    body.Nudge(childIndex, d);
 }
 
 }  // namespace
@@ -73,24 +75,24 @@ void CBody::LimitJoints() {
     // Each joint sees the positions left by the joints before it.
     const CAxes torso = ShoulderFrame();
     if (torso.IsFinite()) {
-        LimitJoint<ClampLeftShoulder>(points[kLeftShoulder], points[kLeftElbow], torso);
-        LimitJoint<ClampRightShoulder>(points[kRightShoulder], points[kRightElbow], torso);
+        LimitJoint<ClampLeftShoulder>(*this, kLeftShoulder, kLeftElbow, torso);
+        LimitJoint<ClampRightShoulder>(*this, kRightShoulder, kRightElbow, torso);
     }
 
     CAxes upper;
     UpperLimbFrame(upper, kLeftShoulder, false);
-    if (upper.IsFinite()) LimitJoint<ClampElbow>(points[kLeftElbow], points[kLeftWrist], upper);
+    if (upper.IsFinite()) LimitJoint<ClampElbow>(*this, kLeftElbow, kLeftWrist, upper);
     UpperLimbFrame(upper, kRightShoulder, false);
-    if (upper.IsFinite()) LimitJoint<ClampElbow>(points[kRightElbow], points[kRightWrist], upper);
+    if (upper.IsFinite()) LimitJoint<ClampElbow>(*this, kRightElbow, kRightWrist, upper);
 
     const CAxes pelvis = HipFrame();
     if (pelvis.IsFinite()) {
-        LimitJoint<ClampHip>(points[kLeftHip], points[kLeftKnee], pelvis);
-        LimitJoint<ClampHip>(points[kRightHip], points[kRightKnee], pelvis);
+        LimitJoint<ClampHip>(*this, kLeftHip, kLeftKnee, pelvis);
+        LimitJoint<ClampHip>(*this, kRightHip, kRightKnee, pelvis);
     }
 
     UpperLimbFrame(upper, kLeftHip, true);
-    if (upper.IsFinite()) LimitJoint<ClampKnee>(points[kLeftKnee], points[kLeftAnkle], upper);
+    if (upper.IsFinite()) LimitJoint<ClampKnee>(*this, kLeftKnee, kLeftAnkle, upper);
     UpperLimbFrame(upper, kRightHip, true);
-    if (upper.IsFinite()) LimitJoint<ClampKnee>(points[kRightKnee], points[kRightAnkle], upper);
+    if (upper.IsFinite()) LimitJoint<ClampKnee>(*this, kRightKnee, kRightAnkle, upper);
 }

@@ -7,10 +7,10 @@
 
 namespace {
 
-/// Moves a by amount along e and b by as much the other way; a pinned end stays.
-void ShiftPair(CBodyPoint& a, CBodyPoint& b, const CVector& e, float amount) {
-    a.Nudge(amount * e);
-    b.Nudge(-amount * e);
+/// Moves point a by amount along e and point b by as much the other way; a pinned end stays.
+void ShiftPair(CBody& body, int a, int b, const CVector& e, float amount) {
+    body.Nudge(a, amount * e);
+    body.Nudge(b, -amount * e);
 }
 
 /// Snout in front of the neck and centred on the torso; all measured before the snout moves.
@@ -29,8 +29,8 @@ void ShapeHead(CBody& body, const CAxes& t) {
         if (headOk) w = s.Cross(hu);
     }
     float back = d.Dot(t.axis[1]) + 0.1f;
-    if (back > 0) p[kSnout].Nudge(-back * t.axis[1]);  // the whole excess at once
-    if (headOk) p[kSnout].Nudge(-0.1f * side * w);
+    if (back > 0) body.Nudge(kSnout, -back * t.axis[1]);  // the whole excess at once
+    if (headOk) body.Nudge(kSnout, -0.1f * side * w);
 }
 
 /// Wrist not further back than the elbow, along the torso's backward axis.
@@ -38,7 +38,7 @@ void ShapeForearm(CBody& body, const CAxes& t, int shoulder) {
     CBodyPoint* p = body.points;
     float y1 = (p[shoulder + 1].position - p[shoulder].position).Dot(t.axis[1]);
     float y2 = (p[shoulder + 2].position - p[shoulder].position).Dot(t.axis[1]);
-    if (y2 > y1) ShiftPair(p[shoulder + 1], p[shoulder + 2], t.axis[1], 0.1f * (y2 - y1));
+    if (y2 > y1) ShiftPair(body, shoulder + 1, shoulder + 2, t.axis[1], 0.1f * (y2 - y1));
 }
 
 /// Elbows outside the shoulders and forearms not pointing backward.
@@ -46,11 +46,11 @@ void ShapeArms(CBody& body, const CAxes& t) {
     CBodyPoint* p = body.points;
     // Left elbow at least 0.1 left of the left shoulder.
     float x = (p[kLeftElbow].position - p[kLeftShoulder].position).Dot(t.axis[0]);
-    if (x + 0.1f > 0) ShiftPair(p[kLeftShoulder], p[kLeftElbow], t.axis[0], 0.1f * (x + 0.1f));
+    if (x + 0.1f > 0) ShiftPair(body, kLeftShoulder, kLeftElbow, t.axis[0], 0.1f * (x + 0.1f));
     ShapeForearm(body, t, kLeftShoulder);
     // Right elbow at least 0.1 right of the right shoulder.
     x = (p[kRightElbow].position - p[kRightShoulder].position).Dot(t.axis[0]);
-    if (x - 0.1f < 0) ShiftPair(p[kRightShoulder], p[kRightElbow], t.axis[0], 0.1f * (x - 0.1f));
+    if (x - 0.1f < 0) ShiftPair(body, kRightShoulder, kRightElbow, t.axis[0], 0.1f * (x - 0.1f));
     ShapeForearm(body, t, kRightShoulder);
 }
 
@@ -64,8 +64,8 @@ float LowerAnkleBelowHip(CBody& body, const CAxes& hips, int hip) {
     CVector unit;
     if (h > 0 && ankle.TryNormalized(unit)) {
         CVector g = unit + hz;  // not scaled by h
-        p[hip + 1].Nudge(0.1f * g);
-        p[hip + 2].Nudge(-0.1f * g);
+        body.Nudge(hip + 1, 0.1f * g);
+        body.Nudge(hip + 2, -0.1f * g);
     }
     return h;
 }
@@ -75,9 +75,9 @@ void ShapeKnee(CBody& body, const CAxes& k, int hip, const CVector& e) {
     CBodyPoint* p = body.points;
     // Sideways shin component, with e as measured before any knee correction.
     float m = 0.3f * e.Dot(k.axis[0]);
-    ShiftPair(p[hip + 1], p[hip + 2], k.axis[0], 0.1f * m);
+    ShiftPair(body, hip + 1, hip + 2, k.axis[0], 0.1f * m);
     float f = (p[hip + 2].position - p[hip + 1].position).Dot(k.axis[1]);
-    if (f < 1) ShiftPair(p[hip + 1], p[hip + 2], k.axis[1], -0.1f * (1 - f));
+    if (f < 1) ShiftPair(body, hip + 1, hip + 2, k.axis[1], -0.1f * (1 - f));
 }
 
 /// Left hind limb: thigh forward and outward (twice), ankle down, knee bent backward.
@@ -95,11 +95,11 @@ void ShapeLeftHindLimb(CBody& body, const CAxes& hips, bool hipsOk) {
         // Knee in front of the hip by its outward offset, more when raised.
         float o = b - s;
         if (u > 0) o = o + 0.5f * u;
-        if (o > 0) ShiftPair(p[kLeftHip], p[kLeftKnee], hy, 0.1f * o);
-        if (s > 0) ShiftPair(p[kLeftHip], p[kLeftKnee], hx, 0.1f * s);  // knee outward
+        if (o > 0) ShiftPair(body, kLeftHip, kLeftKnee, hy, 0.1f * o);
+        if (s > 0) ShiftPair(body, kLeftHip, kLeftKnee, hx, 0.1f * s);  // knee outward
         float h = LowerAnkleBelowHip(body, hips, kLeftHip);
-        if (h > u) ShiftPair(p[kLeftKnee], p[kLeftAnkle], hz, 0.1f * (h - u));  // ankle above knee
-        if (s > 0) ShiftPair(p[kLeftHip], p[kLeftKnee], hx, 0.1f * s);  // the left limb gets it twice
+        if (h > u) ShiftPair(body, kLeftKnee, kLeftAnkle, hz, 0.1f * (h - u));  // ankle above knee
+        if (s > 0) ShiftPair(body, kLeftHip, kLeftKnee, hx, 0.1f * s);  // the left limb gets it twice
     }
     CAxes k;
     body.UpperLimbFrame(k, kLeftHip, true);
@@ -107,7 +107,7 @@ void ShapeLeftHindLimb(CBody& body, const CAxes& hips, bool hipsOk) {
         CVector e = p[kLeftAnkle].position - p[kLeftKnee].position;
         // Shin at least 0.1 backward of the thigh.
         float bend = e.Dot(k.axis[1]) - 0.1f;
-        if (bend < 0) ShiftPair(p[kLeftKnee], p[kLeftAnkle], k.axis[1], 0.1f * bend);
+        if (bend < 0) ShiftPair(body, kLeftKnee, kLeftAnkle, k.axis[1], 0.1f * bend);
         ShapeKnee(body, k, kLeftHip, e);
     }
 }
@@ -139,10 +139,10 @@ void ShapeRightHindLimb(CBody& body, const CAxes& hips, bool hipsOk) {
     if (hipsOk) {
         float o = b + s;
         if (u > 0) o = o + 0.5f * u;
-        if (o > 0) ShiftPair(p[kRightHip], p[kRightKnee], hy, 0.1f * o);
-        if (s < 0) ShiftPair(p[kRightHip], p[kRightKnee], hx, 0.1f * s);
+        if (o > 0) ShiftPair(body, kRightHip, kRightKnee, hy, 0.1f * o);
+        if (s < 0) ShiftPair(body, kRightHip, kRightKnee, hx, 0.1f * s);
         float h = LowerAnkleBelowHip(body, hips, kRightHip);
-        if (h > u) ShiftPair(p[kRightKnee], p[kRightAnkle], hz, 0.1f * (h - u));
+        if (h > u) ShiftPair(body, kRightKnee, kRightAnkle, hz, 0.1f * (h - u));
     }
     // The thigh frame is taken before the feet are uncrossed.
     CAxes k;

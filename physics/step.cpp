@@ -21,8 +21,8 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 
 }  // namespace
 
-void CBody::Step(const CBody& other, const CRoom& room, CStepPath path) {
-    // Whether a selected point is held comes from dragActive alone, through IsPinned.
+void CBody::Step(const CBody& other, CRoom& room, CStepPath path) {
+    // Whether a selected point is held comes from selectionHeld alone, through IsPinned.
     const bool culled = path == CStepPath::kCulled;
     Integrate();
     const CStepPoints sets(*this);
@@ -53,7 +53,7 @@ void CBody::Step(const CBody& other, const CRoom& room, CStepPath path) {
         ShapeSkeleton();
         CancelDrift(sets);
     }
-    FinishStep();
+    FinishStep(room);
     ControlPosture(other, room);
     // The boxes follow the final points, for drawing and for the other figure's step.
     if (culled) {
@@ -81,11 +81,12 @@ void CBody::Integrate() {
     }
 }
 
-void CBody::FinishStep() {
+void CBody::FinishStep(const CRoom& room) {
+    const bool held = selectionHeld != 0;
     for (int i = 0; i < kPointCount; ++i) {
         CBodyPoint& p = points[i];
         if (!p.used) continue;
-        if (p.IsPinned()) p.position = p.prevPosition;
+        if (p.IsPinned(held)) p.position = p.prevPosition;
         if (p.grounded || p.touching) {
             const CVector d = p.position - p.prevPosition;
             const float f = IsFootPoint(i) ? kFootVerticalFriction : kVerticalFriction;
@@ -99,7 +100,7 @@ void CBody::FinishStep() {
         }
         p.prevPosition = p.position;
         p.prevVelocity = p.velocity;
-        if (useGravity && !p.IsPinned()) p.position.z += kGravity;
+        if (room.useGravity && !p.IsPinned(held)) p.position.z += kGravity;
         // Clamped after prevPosition is recorded: the clamp distance becomes velocity away from the wall.
         if (p.position.z < kCeilingZ) p.position.z = kCeilingZ;
         p.position.x = Clamp(p.position.x, -kWallLimit, kWallLimit);
@@ -143,8 +144,8 @@ void CBody::CancelDrift(bool excludeFeet) {
     }
     if (count == 0) return;
     const CVector mean = sum / static_cast<float>(count);
-    const bool drag = dragActive;  // read once: IsPinned, without a reload per point
+    const bool held = selectionHeld != 0;  // read once: IsPinned, without a reload per point
     for (CBodyPoint& p : points) {
-        if (p.used && !(p.locked || (p.selected && drag))) p.position -= mean;
+        if (p.used && !p.IsPinned(held)) p.position -= mean;
     }
 }

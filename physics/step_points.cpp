@@ -1,19 +1,20 @@
 #include "physics/step_points.h"
 
 CStepPoints::CStepPoints(const CBody& body) {
+    const bool held = body.selectionHeld != 0;
     for (int i = 0; i < kPointCount; ++i) {
         const CBodyPoint& p = body.points[i];
         if (!p.used) continue;
         used[usedCount++] = static_cast<std::uint8_t>(i);
-        if (!p.IsPinned()) movable[movableCount++] = static_cast<std::uint8_t>(i);
+        if (!p.IsPinned(held)) movable[movableCount++] = static_cast<std::uint8_t>(i);
         if (!p.locked) free[freeCount++] = static_cast<std::uint8_t>(i);
     }
     for (int k = 0; k < kLinkCount; ++k) {
         const CBodyPoint& a = body.points[kLinks[k].first];
         const CBodyPoint& b = body.points[kLinks[k].second];
         // A locked end holds the other end to it even when that one is pinned too.
-        bool first = !a.IsPinned();
-        bool second = !b.IsPinned();
+        bool first = !a.IsPinned(held);
+        bool second = !b.IsPinned(held);
         if (a.locked) {
             first = false;
             second = true;

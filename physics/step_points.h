@@ -1,6 +1,6 @@
 #pragma once
 // Which points one step works on. A step changes no used, locked or selected
-// flag and dragActive does not change during it, so these sets are taken once
+// flag and selectionHeld does not change during it, so these sets are taken once
 // per CBody::Step instead of being asked again in every solver iteration.
 
 #include <cstdint>

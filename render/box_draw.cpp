@@ -1,10 +1,10 @@
 // Boxes of the figures and the obstacles, solid or as planar shadows.
 
+#include "render/box_draw.h"
+
 #include <GL/gl.h>
 
-#include "figure/body.h"
 #include "figure/room.h"
-#include "world/body_view.h"
 
 namespace {
 
@@ -44,18 +44,18 @@ void MultBoxFrame(const CAxes& axes, const CVector& origin) {
     glMultMatrixf(m);
 }
 
-}  // namespace
-
-void CBox::Draw(int scheme, bool shadow) const {
-    if (!placed) return;
+/// The box's faces; a shadow (light given) takes the colour already set and none of the scheme's.
+void DrawFaces(const CBox& box, int scheme, const CVector* light) {
+    if (!box.placed) return;
+    const bool shadow = light != nullptr;
     glPushMatrix();
     if (shadow) {
-        MultShadowProjection(currentView->lightDirection);
+        MultShadowProjection(*light);
         glColor4f(0, 0, 0, 0);  // fully transparent: only its depth counts
     }
-    MultBoxFrame(axes, origin);
-    const float x0 = innerMin.x, y0 = innerMin.y, z0 = innerMin.z;
-    const float x1 = innerMax.x, y1 = innerMax.y, z1 = innerMax.z;
+    MultBoxFrame(box.axes, box.origin);
+    const float x0 = box.innerMin.x, y0 = box.innerMin.y, z0 = box.innerMin.z;
+    const float x1 = box.innerMax.x, y1 = box.innerMax.y, z1 = box.innerMax.z;
     const CFaceColours& c = kSchemes[scheme];
     glBegin(GL_QUADS);
         if (!shadow) glColor3fv(c.z);
@@ -97,6 +97,16 @@ void CBox::Draw(int scheme, bool shadow) const {
     glPopMatrix();
 }
 
-void CBody::DrawBoxes(int scheme, bool shadow) const {
-    for (int k = 0; k < kPointCount; ++k) boxes[k].Draw(scheme, shadow);
+}  // namespace
+
+void DrawBox(const CBox& box, int scheme) { DrawFaces(box, scheme, nullptr); }
+
+void DrawBoxShadow(const CBox& box, const CVector& light) { DrawFaces(box, kObstacleScheme, &light); }
+
+void DrawFigureBoxes(const CBody& body, int scheme) {
+    for (const CBox& box : body.boxes) DrawBox(box, scheme);
+}
+
+void DrawFigureShadows(const CBody& body, const CVector& light) {
+    for (const CBox& box : body.boxes) DrawBoxShadow(box, light);
 }

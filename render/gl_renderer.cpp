@@ -9,6 +9,7 @@
 
 #include "figure/room.h"
 #include "platform/sdl_app.h"
+#include "render/box_draw.h"
 #include "render/frame_rate.h"
 
 namespace {
@@ -137,16 +138,16 @@ void CGlRenderer::DrawShadows() const {
     glEnable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     if (view_.frameCount > 2) {
-        view_.bodies[0].DrawBoxes(0, true);
-        view_.bodies[1].DrawBoxes(1, true);
+        DrawFigureShadows(view_.bodies[0], view_.lightDirection);
+        DrawFigureShadows(view_.bodies[1], view_.lightDirection);
     }
-    for (const CBox& obstacle : view_.room.obstacles) obstacle.Draw(2, true);
+    for (const CBox& obstacle : view_.room.obstacles) DrawBoxShadow(obstacle, view_.lightDirection);
 }
 
 void CGlRenderer::DrawSolids() const {
-    for (const CBox& obstacle : view_.room.obstacles) obstacle.Draw(2, false);
-    view_.bodies[0].DrawBoxes(0, false);
-    view_.bodies[1].DrawBoxes(1, false);
+    for (const CBox& obstacle : view_.room.obstacles) DrawBox(obstacle, kObstacleScheme);
+    DrawFigureBoxes(view_.bodies[0], kFigure0Scheme);
+    DrawFigureBoxes(view_.bodies[1], kFigure1Scheme);
 }
 
 void CGlRenderer::DrawOverlayAndUi() {
@@ -160,7 +161,7 @@ void CGlRenderer::DrawOverlayAndUi() {
     const float top = static_cast<float>(viewTop_);
 
     // Behind the UI's windows and over the scene, as window-system drawing on the view would be.
-    if (!view_.pickHit && dragActive && list) {
+    if (!view_.pickHit && view_.DragActive() && list) {
         const ImVec2 a(static_cast<float>(view_.pressPoint.x), top + static_cast<float>(view_.pressPoint.y));
         const ImVec2 b(static_cast<float>(view_.lastMouse.x), top + static_cast<float>(view_.lastMouse.y));
         const ImVec2 lo(std::fmin(a.x, b.x), std::fmin(a.y, b.y));

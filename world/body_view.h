@@ -18,12 +18,6 @@ class IProfile;
 namespace platform {
 class SdlWindow;
 }
-class CBodyView;
-
-/// The newest living world; null while there is none.
-extern CBodyView* currentView;
-/// Millisecond time of the last simulation update.
-extern std::uint32_t lastUpdateTick;
 
 /// A window pixel position.
 struct CPoint {
@@ -62,7 +56,8 @@ public:
     int viewHeight = 0;
     void* glContext = nullptr;  ///< GL context handle, opaque here
     bool fastForward;           ///< two updates per tick; from the settings
-    CRoom room;                 ///< the obstacles both figures meet
+    CRoom room;                 ///< the obstacles both figures meet, gravity and the gait's shared timer
+    std::uint32_t lastUpdateTick = 0;  ///< millisecond time of the last simulation update
     CController controllers[2];
 
     // Matrices of the last rendered frame, for picking (column-major, GL order).
@@ -105,8 +100,9 @@ public:
     /// A whole updating tick without the clock: poll, then advance. What --simulate runs.
     template <class Hook>
     bool RunUpdatingTick(Hook&& afterUpdate);
-    /// One simulation update: both players' actions, then both steps.
-    void Update();
+    /// One simulation update: both players' actions, then both steps (on the given path; the
+    /// unculled one is the reference for tests and benchmarks).
+    void Update(CStepPath path = CStepPath::kCulled);
     /// Player i's actions on figure i, in the tick's order.
     void ApplyActions(int i);
     /// Draws a frame through the attached renderer (nothing without one).
@@ -117,6 +113,9 @@ public:
     void ApplyEdit(const CWorldEdit& edit);
     /// Who hears of every edit (a recorder); null for none.
     void SetEditObserver(IWorldEditObserver* observer) { editObserver_ = observer; }
+
+    /// The left button is held in the view: the selected points of both figures are pinned.
+    bool DragActive() const { return bodies[0].selectionHeld != 0; }
 
     void SetRenderer(IFrameRenderer* renderer) { renderer_ = renderer; }
     platform::ISystem& System() { return *system_; }
@@ -137,8 +136,6 @@ public:
 
 private:
     platform::ISystem* system_;
-    CBodyView* previousView_ = nullptr;  ///< the living view built before this one
-    CBodyView* nextView_ = nullptr;      ///< the living view built after this one
     IFrameRenderer* renderer_ = nullptr;
     IWorldEditObserver* editObserver_ = nullptr;
 };

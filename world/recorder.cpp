@@ -57,7 +57,7 @@ CRecorder::CRecorder(CBodyView& world, CRecordingSystem& keys, const char* progr
     header_ = std::string("version ") + programVersion +
               "\n# Vovazudor recording: per tick the edits before it, the held controls, then the tick line\n";
     // The options the world starts with count as edits before tick 1.
-    Append(EditLine(1, CWorldEdit::SetGravity(useGravity)));
+    Append(EditLine(1, CWorldEdit::SetGravity(world.room.useGravity)));
     Append(EditLine(1, CWorldEdit::SetFastForward(world.fastForward)));
     world_.SetEditObserver(this);
 }

@@ -13,7 +13,8 @@ void WriteVector(std::FILE* f, const CVector& v) {
 
 void WriteWorldFields(std::FILE* f, const CBodyView& world, long ticks) {
     std::fprintf(f, "\"ticks\": %ld, \"useGravity\": %d, \"fastForward\": %d, \"selectedFigure\": %d, \"dragActive\": %d, ",
-                 ticks, useGravity ? 1 : 0, world.fastForward ? 1 : 0, world.selectedFigure, dragActive ? 1 : 0);
+                 ticks, world.room.useGravity ? 1 : 0, world.fastForward ? 1 : 0, world.selectedFigure,
+                 world.DragActive() ? 1 : 0);
     std::fprintf(f, "\"camera\": [%.9g, %.9g, %.9g, %.9g, %.9g], \"cameraTarget\": ",
                  static_cast<double>(world.cameraPitch), static_cast<double>(world.cameraYaw),
                  static_cast<double>(world.cameraPitchRate), static_cast<double>(world.cameraYawRate),

@@ -70,7 +70,7 @@ void CBodyView::TurnAndFollowCamera() {
     if (cameraDistance < kMinCameraDistance) cameraDistance = kMinCameraDistance;
 }
 
-void CBodyView::Update() {
+void CBodyView::Update(CStepPath path) {
     ApplyActions(0);
     ApplyActions(1);
 
@@ -79,14 +79,14 @@ void CBodyView::Update() {
         held.Translate(0, 0, 0);  // zeroes the velocities; the world stands still
         return;
     }
-    if (dragActive) {
+    if (DragActive()) {
         // A point held by the mouse carries no velocity into the step.
         for (int k = 0; k < kPointCount; ++k) {
             if (held.IsSelected(k)) held.SetPointPosition(k, held.GetPointPosition(k));
         }
     }
-    bodies[0].Step(bodies[1], room);
-    bodies[1].Step(bodies[0], room);
+    bodies[0].Step(bodies[1], room, path);
+    bodies[1].Step(bodies[0], room, path);
 }
 
 void CBodyView::ApplyActions(int i) {

@@ -25,12 +25,16 @@ void CBodyView::ApplyEdit(const CWorldEdit& e) {
         changed = selectedFigure != e.figure;
         selectedFigure = e.figure;
         break;
-    case CWorldEdit::Drag: changed = SetBool(dragActive, e.on); break;
+    case CWorldEdit::Drag:
+        // Both figures' selections are held alike, as one button holds them.
+        changed = SetFlag(bodies[0].selectionHeld, e.on);
+        bodies[1].selectionHeld = bodies[0].selectionHeld;
+        break;
     case CWorldEdit::Select: changed = SetFlag(bodies[e.figure].points[e.point].selected, e.on); break;
     case CWorldEdit::Lock: changed = SetFlag(bodies[e.figure].points[e.point].locked, e.on); break;
     case CWorldEdit::Place: bodies[e.figure].SetPointPosition(e.point, e.position); break;
     case CWorldEdit::Move: bodies[e.figure].Translate(e.position.x, e.position.y, e.position.z); break;
-    case CWorldEdit::Gravity: changed = SetBool(useGravity, e.on); break;
+    case CWorldEdit::Gravity: changed = SetBool(room.useGravity, e.on); break;
     case CWorldEdit::FastForward: changed = SetBool(fastForward, e.on); break;
     }
     if (changed && editObserver_) editObserver_->OnEdit(e);

@@ -10,12 +10,12 @@
 struct CWorldEdit {
     enum Kind {
         Figure,       ///< selectedFigure = figure
-        Drag,         ///< dragActive = on (the left button went down / up in the view)
+        Drag,         ///< the selections are held = on (the left button went down / up in the view)
         Select,       ///< point `point` of `figure` selected = on
         Lock,         ///< point `point` of `figure` locked = on
         Place,        ///< CBody::SetPointPosition(point, position) on `figure`
         Move,         ///< CBody::Translate(position) of the whole `figure`
-        Gravity,      ///< useGravity = on
+        Gravity,      ///< room.useGravity = on
         FastForward,  ///< fastForward = on
     };
     Kind kind = Figure;

@@ -103,7 +103,7 @@ TEST_F(ShellSession, WhileARecordingPlaysTheOptionsStayAndEscapeEndsIt) {
     shell_->SetSession(false, true);
     FileItem('G');
     FileItem('F');
-    EXPECT_TRUE(useGravity);
+    EXPECT_TRUE(view_->room.useGravity);
     EXPECT_TRUE(view_->fastForward);
     EXPECT_TRUE(log_.edits.empty());
     EXPECT_EQ(Setting("UseGravity"), -1) << "the settings file is not written";

@@ -147,15 +147,15 @@ TEST_F(ShellUiTest, ClickingFastForwardTogglesItAndWritesItAtOnce) {
     }
 }
 
-TEST_F(ShellUiTest, ClickingGravityTogglesTheGlobalAndWritesIt) {
-    ASSERT_TRUE(useGravity);
+TEST_F(ShellUiTest, ClickingGravityTogglesTheWorldsGravityAndWritesIt) {
+    ASSERT_TRUE(view->room.useGravity);
     Click(ImVec2(20, 8));
     Click(MenuEntry(1));
-    EXPECT_FALSE(useGravity);
+    EXPECT_FALSE(view->room.useGravity);
     EXPECT_EQ(SettingsText(), "[Option]\nUseGravity=0\n");
     Click(ImVec2(20, 8));
     Click(MenuEntry(1));
-    EXPECT_TRUE(useGravity);
+    EXPECT_TRUE(view->room.useGravity);
     EXPECT_EQ(Setting("UseGravity"), 1);
     EXPECT_TRUE(view->fastForward);
 }
@@ -165,7 +165,7 @@ TEST_F(ShellUiTest, AccessKeysOpenThePopupAndChooseItsItems) {
     EXPECT_TRUE(shell->IsModalOpen());
     EXPECT_TRUE(view->fastForward) << "the key that opens the menu must not choose its F item";
     Press(Letter('G'));
-    EXPECT_FALSE(useGravity);
+    EXPECT_FALSE(view->room.useGravity);
     EXPECT_FALSE(shell->IsModalOpen());
     Press(Letter('F'), false, true);
     Press(Letter('F'));
@@ -270,7 +270,7 @@ TEST_F(ShellUiTest, SaveWritesAnEmptyFileAndOpenReportsAMissingOne) {
     EXPECT_EQ(after.x, before.x);
     EXPECT_EQ(after.z, before.z);
     EXPECT_TRUE(view->fastForward);
-    EXPECT_TRUE(useGravity);
+    EXPECT_TRUE(view->room.useGravity);
     struct stat none {};
     EXPECT_NE(stat(settings->Path().c_str(), &none), 0) << "document commands leave the settings alone";
 }
@@ -305,7 +305,7 @@ TEST_F(ShellUiTest, OptionsToggleInMemoryWhenTheSettingsCannotBeSaved) {
     unsavedShell.Execute(ShellCommand::FastForward, *view);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(view->fastForward);
-    EXPECT_FALSE(useGravity);
+    EXPECT_FALSE(view->room.useGravity);
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line, once: " << said;
     EXPECT_NE(said.find(unsaved.Path()), std::string::npos) << said;
 }
@@ -347,7 +347,7 @@ protected:
 TEST_F(ShellUiArrowTest, ArrowKeysMoveThroughTheMenuAndEnterChooses) {
     for (const ArrowCase& c : kArrowCases) {
         view->fastForward = true;
-        useGravity = true;
+        view->room.useGravity = true;
         shell = std::make_unique<CShellUi>(*settings);
         Press(Letter('F'), false, true);
         for (int key : c.keys) {
@@ -355,7 +355,7 @@ TEST_F(ShellUiArrowTest, ArrowKeysMoveThroughTheMenuAndEnterChooses) {
         }
         Frame();
         EXPECT_EQ(view->fastForward, c.fastForward) << c.label;
-        EXPECT_EQ(useGravity, c.gravity) << c.label;
+        EXPECT_EQ(view->room.useGravity, c.gravity) << c.label;
         EXPECT_EQ(shell->QuitRequested(), c.quit) << c.label;
         EXPECT_EQ(shell->IsModalOpen(), c.dialog) << c.label;
         if (c.dialog) Press(kScancodeEscape);

@@ -51,9 +51,6 @@ protected:
     CBody body;
     CBody other;
 
-    void SetUp() override { dragActive = false; }
-    void TearDown() override { dragActive = false; }
-
     CVector P(int i) const { return body.points[i].position; }
     CVector Rel(int i, int j) const { return P(i) - P(j); }
     void Ground(int i) { body.points[i].grounded = 1; }
@@ -113,7 +110,7 @@ TEST_F(Actions, PushLeavesPinnedPointsAlone) {
     StandOnFeet();
     body.SetLocked(2, true);
     body.SetSelected(3, true);
-    dragActive = true;
+    body.selectionHeld = 1;
     const CBody before = body;
     body.Move({0, -1, 0});
     EXPECT_EQ(P(2), before.points[2].position);

@@ -45,14 +45,8 @@ protected:
     CBody other;
 
     void SetUp() override {
-        dragActive = false;
-        stepTimer = 0;
         body.idle = 0;
         body.leftStepping = 0;  // the right foot steps: ankle 27, toe 28, wrist 17
-    }
-    void TearDown() override {
-        dragActive = false;
-        stepTimer = 0;
     }
 
     CVector P(const CBody& b, int i) const { return b.points[i].position; }
@@ -92,7 +86,7 @@ TEST_P(GaitGate, StepsOnlyOnFeetWhenMovedOrHeld) {
     const CBody before = body;
     body.Gait(other, room, c.feetDown, c.forePointsDown);
 
-    EXPECT_EQ(stepTimer, 1.0f) << "every pass counts";
+    EXPECT_EQ(room.stepTimer, 1.0f) << "every pass counts";
     if (c.steps) {
         // Support moved to (0, -1); target is the left ankle mirrored through it.
         ExpectVectorNear(Moved(before, 27), {0, -0.5f, 0});
@@ -223,7 +217,7 @@ TEST_F(Gait, LeftStepperMovesTheLeftFootAndSwingsTheLeftWrist) {
 TEST_F(Gait, PinnedPointsDoNotStepAndTheFootstepIsNotRecentred) {
     body.SetLocked(28, true);
     body.SetSelected(17, true);
-    dragActive = true;
+    body.selectionHeld = 1;
     SupportAt(1.0f);
     const CBody before = body;
     body.Gait(other, room, 2, 0);
@@ -292,11 +286,11 @@ class GaitSwap : public Gait, public ::testing::WithParamInterface<SwapCase> {};
 
 TEST_P(GaitSwap, SwapsWhenTheTimerPasses40AndTheStepperIsNearer) {
     const SwapCase c = GetParam();
-    stepTimer = c.timerBefore;
+    room.stepTimer = c.timerBefore;
     SupportAt(c.supportX, 13.0f);
     body.Gait(other, room, 2, 0);
     EXPECT_EQ(body.leftStepping, c.swaps ? 1 : 0);
-    EXPECT_EQ(stepTimer, c.swaps ? 0.0f : c.timerBefore + 1.0f);
+    EXPECT_EQ(room.stepTimer, c.swaps ? 0.0f : c.timerBefore + 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gait, GaitSwap,
@@ -307,19 +301,19 @@ INSTANTIATE_TEST_SUITE_P(Gait, GaitSwap,
                              return std::string(info.param.name);
                          });
 
-TEST_F(Gait, BothFiguresShareOneStepTimer) {
+TEST_F(Gait, BothFiguresOfARoomShareOneStepTimer) {
     CBody second = body;
     SupportAt(1.5f, 13.0f);
     second.moveDir = {0, 0, 0};
     second.supportPoint = body.supportPoint;
-    stepTimer = 40.0f;
+    room.stepTimer = 40.0f;
     body.Gait(other, room, 2, 0);  // swaps and restarts the shared count
     EXPECT_EQ(body.leftStepping, 1);
     second.Gait(other, room, 2, 0);
     EXPECT_EQ(second.leftStepping, 0) << "the other figure's swap restarted the wait";
-    EXPECT_EQ(stepTimer, 1.0f);
+    EXPECT_EQ(room.stepTimer, 1.0f);
     body.Gait(other, room, 0, 0);  // gated, still counted
-    EXPECT_EQ(stepTimer, 2.0f);
+    EXPECT_EQ(room.stepTimer, 2.0f);
 }
 
 }  // namespace

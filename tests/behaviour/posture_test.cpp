@@ -37,10 +37,8 @@ protected:
     CBody other;
 
     void SetUp() override {
-        dragActive = false;
         body.idle = 1;  // idle and not held: the gait stays out of the way
     }
-    void TearDown() override { dragActive = false; }
 
     CVector P(const CBody& b, int i) const { return b.points[i].position; }
     void StandOnFeet(CBody& b) {
@@ -263,7 +261,7 @@ TEST_F(StandUp, LiftMovesADraggedPelvisButNotALockedOne) {
     CBody start = body;
     StandOnFeet(start);
     SettleDistances(start);
-    dragActive = true;
+    start.selectionHeld = 1;
     start.SetSelected(0, true);
     Run(start);
     const CVector half = HalfOffset(start);
@@ -316,7 +314,7 @@ TEST_F(Posture, APinnedChestIsNotCentred) {
         } else {
             b.SetLocked(1, true);
         }
-        dragActive = dragged;
+        b.selectionHeld = dragged;
         const CBody before = b;
         b.ControlPosture(other, world.room);
         SCOPED_TRACE(dragged);

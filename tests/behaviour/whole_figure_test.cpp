@@ -45,11 +45,6 @@ protected:
     CBodyView world{sys, prof};
     int updates = 0;  ///< updates run so far; the first is update 1
 
-    void SetUp() override {
-        stepTimer = 0;
-        dragActive = false;
-    }
-
     CBody& Figure(int i) { return world.bodies[i]; }
 
     /// One updating tick.
@@ -283,11 +278,11 @@ TEST_F(WholeFigure, RelaxedFigureTakesNoSteps) {
     sys.Press(Key::D);
     RunUntil(360);
     const CVector feet = Figure(0).points[22].position;
-    const float timer = stepTimer;
+    const float timer = world.room.stepTimer;
     sys.Press(Key::Left);
     RunUntil(400);
     EXPECT_FALSE(Stands(Figure(0)));
-    EXPECT_EQ(stepTimer, timer + 80.0f) << "the timer still counts every pass";
+    EXPECT_EQ(world.room.stepTimer, timer + 80.0f) << "the timer still counts every pass";
     EXPECT_LT(Horizontal(Figure(0).points[22].position - feet), 3.0f);
 }
 
@@ -296,14 +291,14 @@ TEST_F(WholeFigure, RelaxedFigureTakesNoSteps) {
 TEST_F(WholeFigure, ShiftStopsEveryStepAndIgnoresMovesKicksAndGrabs) {
     Settle();
     const CBody before[2] = {Figure(0), Figure(1)};
-    const float timer = stepTimer;
+    const float timer = world.room.stepTimer;
     Hold({Key::Shift, Key::Left, Key::X, Key::C, Key::A, Key::Z}, 20);
     for (int f = 0; f < 2; ++f) {
         for (int i = 0; i < kPointCount; ++i) {
             EXPECT_EQ(Figure(f).points[i].position, before[f].points[i].position) << f << " " << i;
         }
     }
-    EXPECT_EQ(stepTimer, timer) << "no posture pass ran";
+    EXPECT_EQ(world.room.stepTimer, timer) << "no posture pass ran";
     EXPECT_EQ(Figure(0).leftKickCount, 0);
     EXPECT_EQ(Figure(0).rightKickCount, 0);
     EXPECT_EQ(Figure(0).leftGrabLatched + Figure(0).rightGrabLatched, 0);

@@ -18,8 +18,6 @@ bool IsListedSlot(int i) {
 
 class BodyTest : public ::testing::Test {
 protected:
-    void SetUp() override { dragActive = false; }
-    void TearDown() override { dragActive = false; }
     CBody body;
 };
 
@@ -151,13 +149,15 @@ TEST_F(BodyTest, NudgeRespectsPins) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
-        CBodyPoint p;
+        CBody b;
+        CBodyPoint& p = b.points[kHead];
         p.position = {1, 2, 3};
         p.prevPosition = {1, 2, 3};
+        p.velocity = {0, 0, 0};
         p.locked = c.locked;
         p.selected = c.selected;
-        dragActive = c.drag;
-        p.Nudge({0.5f, 0, 0});
+        b.selectionHeld = c.drag;
+        b.Nudge(kHead, {0.5f, 0, 0});
         EXPECT_EQ(p.position, c.moves ? CVector(1.5f, 2, 3) : CVector(1, 2, 3));
         EXPECT_EQ(p.prevPosition, CVector(1, 2, 3));
         EXPECT_EQ(p.velocity, CVector(0, 0, 0));
@@ -172,9 +172,9 @@ TEST_F(BodyTest, PointAccessors) {
     body.SetSelected(3, true);
     EXPECT_TRUE(body.IsSelected(3));
     EXPECT_FALSE(body.IsPinned(3));
-    dragActive = true;
+    body.selectionHeld = 1;
     EXPECT_TRUE(body.IsPinned(3));
-    dragActive = false;
+    body.selectionHeld = 0;
     body.SetLocked(2, true);
     EXPECT_TRUE(body.IsPinned(2));
     body.ClearSelection();

@@ -90,13 +90,13 @@ TEST_F(MouseEditingTest, ClickPicksTheNearestPointWithinTwentyPixels) {
     Place(1, 2, 405, 300);
     view_->OnLButtonDown(false, {404, 300});
     EXPECT_TRUE(view_->pickHit);
-    EXPECT_TRUE(dragActive);
+    EXPECT_TRUE(view_->DragActive());
     EXPECT_TRUE(system_.captured);
     EXPECT_EQ(view_->selectedFigure, 1);
     EXPECT_TRUE(Point(1, 2).selected);
     EXPECT_FALSE(Point(0, 1).selected);
     view_->OnLButtonUp(false, {404, 300});
-    EXPECT_FALSE(dragActive);
+    EXPECT_FALSE(view_->DragActive());
     EXPECT_FALSE(system_.captured);
     EXPECT_FALSE(view_->pickHit);
     EXPECT_TRUE(Point(1, 2).selected) << "a click on a point is no rectangle";
@@ -243,7 +243,7 @@ TEST_F(MouseEditingTest, MotionWithoutTheButtonChangesNothing) {
     view_->OnMouseMove(false, {420, 320});
     view_->OnMouseMove(true, {440, 340});
     EXPECT_EQ(Point(0, 1).position, before);
-    EXPECT_FALSE(dragActive);
+    EXPECT_FALSE(view_->DragActive());
 }
 
 }  // namespace

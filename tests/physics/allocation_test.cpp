@@ -66,7 +66,6 @@ TEST(Allocation, StepsNeverAllocate) {
     platform::FakeSystem system;
     CFixedProfile profile(0, 1);
     CBodyView world(system, profile);
-    dragActive = false;
     // A grab latch and a drag take the rarer paths through the step.
     world.bodies[1].leftGrabLatched = 1;
     world.bodies[0].SetSelected(2, true);
@@ -74,12 +73,11 @@ TEST(Allocation, StepsNeverAllocate) {
     counting = true;
     for (int n = 0; n < 3000; ++n) {
         if (n == 1000) world.bodies[1].leftGrabLatched = 0;
-        dragActive = n >= 2000;
+        world.ApplyEdit(CWorldEdit::SetDrag(n >= 2000));
         world.bodies[0].Step(world.bodies[1], world.room);
         world.bodies[1].Step(world.bodies[0], world.room);
     }
     counting = false;
-    dragActive = false;
     EXPECT_EQ(allocations, 0);
     for (const CBody& body : world.bodies) {
         for (const CBodyPoint& p : body.points) EXPECT_TRUE(p.position.IsFinite());

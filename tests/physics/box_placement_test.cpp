@@ -60,9 +60,6 @@ void Bend(CBody& b) {
 
 class BoxPlacementTest : public testing::Test {
 protected:
-    void SetUp() override { dragActive = false; }
-    void TearDown() override { dragActive = false; }
-
     CVector P(int i) const { return body.points[i].position; }
 
     CBody body;  // home pose, untranslated

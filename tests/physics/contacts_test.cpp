@@ -14,11 +14,6 @@ void PlaceBox(CBox& box, const CVector& centre, float half, float margin) {
 
 class ContactsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dragActive = false;
-        useGravity = true;
-    }
-    void TearDown() override { dragActive = false; }
 
     CRoom room;  // empty unless a test furnishes it: only the other figure's boxes
     CBody body;

@@ -88,7 +88,7 @@ std::string Difference(const CBody& a, const CBody& b) {
     return d.first;
 }
 
-/// Two figures and the process-wide switches a step reads.
+/// Two figures and the switches of their world that a step reads.
 struct CWorldState {
     CBody bodies[2];
     float stepTimer = 0;
@@ -97,12 +97,13 @@ struct CWorldState {
 };
 
 /// Steps figure f against the other on one path, with the state's switches.
-void StepFigure(CWorldState& s, int f, const CRoom& room, CStepPath path) {
-    ::stepTimer = s.stepTimer;
-    ::dragActive = s.dragActive;
-    ::useGravity = s.useGravity;
+void StepFigure(CWorldState& s, int f, const CRoom& furnished, CStepPath path) {
+    CRoom room = furnished;
+    room.stepTimer = s.stepTimer;
+    room.useGravity = s.useGravity;
+    for (CBody& body : s.bodies) body.selectionHeld = s.dragActive;
     s.bodies[f].Step(s.bodies[1 - f], room, path);
-    s.stepTimer = ::stepTimer;
+    s.stepTimer = room.stepTimer;
 }
 
 /// A crafted state: figure 1 put into, onto or near figure 0, shaken, with pins, latches and odd points.
@@ -175,11 +176,6 @@ int FigureContacts(const CWorldState& s, int f) {
 class CulledStep : public ::testing::Test {
 protected:
     void SetUp() override { room.Furnish(); }
-    void TearDown() override {
-        ::dragActive = false;
-        ::useGravity = true;
-        ::stepTimer = 0;
-    }
     CRoom room;
 };
 

@@ -35,8 +35,6 @@ constexpr Limb kLimbs[] = {
 
 class FramesTest : public testing::Test {
 protected:
-    void SetUp() override { dragActive = false; }
-    void TearDown() override { dragActive = false; }
 
     CVector P(int i) const { return body.points[i].position; }
 

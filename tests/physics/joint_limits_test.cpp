@@ -35,8 +35,6 @@ CVector SteeredOffset(const CAxes& frame, const CVector& before, const CVector& 
 
 class JointLimitsTest : public testing::Test {
 protected:
-    void SetUp() override { dragActive = false; }
-    void TearDown() override { dragActive = false; }
 
     CVector P(int i) const { return body.points[i].position; }
 
@@ -155,7 +153,7 @@ TEST_F(JointLimitsTest, PinnedEndStaysWhileTheOtherMoves) {
     // Hip joint in the home pose fires (knee behind the hip): pin one end, then the other.
     const CBody home = body;
     body.SetSelected(20, true);
-    dragActive = true;  // selected while dragging counts as pinned
+    body.selectionHeld = true;  // selected while dragging counts as pinned
     body.LimitJoints();
     EXPECT_EQ(P(20), home.points[20].position);
     const CVector kneeForward = P(21) - home.points[21].position;

@@ -12,11 +12,6 @@ float Distance(const CVector& a, const CVector& b) { return (b - a).Length(); }
 
 class LinksTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dragActive = false;
-        useGravity = true;
-    }
-    void TearDown() override { dragActive = false; }
 
     /// Stretches link k about its midpoint by factor, then gives every other
     /// link its current length as rest length, so only link k corrects.
@@ -98,7 +93,7 @@ TEST_F(LinksTest, HeldEndLeavesTheFreeEndHalfTheGap) {
         const CVector a0 = a.position;
         const CVector b0 = b.position;
         const float rest = body.restLength[k];
-        dragActive = c.dragging;
+        body.selectionHeld = c.dragging;
         body.SolveLinks();
         EXPECT_EQ(a.position != a0, c.firstMoves);
         EXPECT_EQ(b.position != b0, c.secondMoves);
@@ -122,7 +117,7 @@ TEST_F(LinksTest, TwoLockedEndsArePutBackAtTheUpdateBoundary) {
     body.SolveLinks();
     EXPECT_EQ(a.position, a0);
     EXPECT_NE(b.position, b0) << "the second end is pulled during the iterations";
-    body.FinishStep();
+    body.FinishStep(CRoom());
     EXPECT_EQ(a.position, a0);
     EXPECT_EQ(b.position, b0);
 }
@@ -179,7 +174,7 @@ TEST_F(PairDampingTest, LockedEndStaysAndTheOtherTakesTheWholeCorrection) {
 TEST_F(PairDampingTest, SelectionDoesNotHoldAPointHere) {
     body.points[0].selected = 1;
     body.points[1].selected = 1;
-    dragActive = true;
+    body.selectionHeld = true;
     const CVector p0 = body.points[0].position;
     body.DampPairDistances();
     EXPECT_NEAR(Distance(p0, body.points[0].position), 0.0198f, 1e-5f);

@@ -17,8 +17,6 @@ using testing_support::AllFinite;
 
 class ShapingTest : public testing::Test {
 protected:
-    void SetUp() override { dragActive = false; }
-    void TearDown() override { dragActive = false; }
 
     CVector P(int i) const { return body.points[i].position; }
     CVector Moved(int i) const { return P(i) - home.points[i].position; }
@@ -223,7 +221,7 @@ TEST_P(FeetCrossingTest, MovesOnlyTheAnklesAndIgnoresTheirPins) {
     // Pinned ankles, hips and knees: only the direct ankle edits can move anything there.
     for (int i : {20, 22, 25, 26, 27}) body.SetLocked(i, true);
     body.SetSelected(21, true);
-    dragActive = true;
+    body.selectionHeld = true;
     Snapshot();
     body.ShapeSkeleton();
     ExpectVectorNear(Moved(27), {c.rightMove, 0, 0}, 1e-5f);

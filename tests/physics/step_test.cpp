@@ -12,14 +12,6 @@ namespace {
 
 class StepTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dragActive = false;
-        useGravity = true;
-    }
-    void TearDown() override {
-        dragActive = false;
-        useGravity = true;
-    }
 
     /// Puts point i at p at rest, as if it ended the last update there.
     void PlaceAtRest(int i, const CVector& p) {
@@ -30,11 +22,12 @@ protected:
 
     /// Integration and the end of an update, without the solver iterations between them.
     void BareUpdate(bool dragging = false) {
-        dragActive = dragging;
+        body.selectionHeld = dragging;
         body.Integrate();
-        body.FinishStep();
+        body.FinishStep(room);
     }
 
+    CRoom room;  // empty; a test may turn its gravity off
     CBody body;
 };
 
@@ -55,7 +48,7 @@ TEST_F(StepTest, FreeFallGainsGravityEveryUpdate) {
 }
 
 TEST_F(StepTest, NoGravityWithoutTheOption) {
-    useGravity = false;
+    room.useGravity = false;
     const CBody start = body;
     for (int n = 0; n < 5; ++n) BareUpdate();
     for (int i = 0; i < kPointCount; ++i) {
@@ -106,7 +99,7 @@ TEST_F(StepTest, IntegrateHoldsLockedPointsAndSkipsEmptySlots) {
 }
 
 TEST_F(StepTest, FrictionKeepsPartOfAContactPointsDisplacement) {
-    useGravity = false;
+    room.useGravity = false;
     struct Case {
         int point;
         bool grounded;
@@ -132,7 +125,7 @@ TEST_F(StepTest, FrictionKeepsPartOfAContactPointsDisplacement) {
         p.position = start + move;
         p.grounded = c.grounded;
         p.touching = c.touching;
-        b.FinishStep();
+        b.FinishStep(room);
         EXPECT_NEAR(p.velocity.x, c.keptHorizontal * move.x, 1e-5f);
         EXPECT_NEAR(p.velocity.y, c.keptHorizontal * move.y, 1e-5f);
         EXPECT_NEAR(p.velocity.z, c.keptVertical * move.z, 1e-5f);
@@ -142,7 +135,7 @@ TEST_F(StepTest, FrictionKeepsPartOfAContactPointsDisplacement) {
 }
 
 TEST_F(StepTest, AbruptVelocityChangesAreDamped) {
-    useGravity = false;
+    room.useGravity = false;
     struct Case {
         float previous;
         float moved;
@@ -163,14 +156,14 @@ TEST_F(StepTest, AbruptVelocityChangesAreDamped) {
         p.prevPosition = {0, 0, 0};
         p.position = {c.moved, 0, 0};
         p.prevVelocity = {c.previous, 0, 0};
-        b.FinishStep();
+        b.FinishStep(room);
         EXPECT_FLOAT_EQ(p.velocity.x, c.expected);
         EXPECT_EQ(p.prevVelocity, p.velocity);
     }
 }
 
 TEST_F(StepTest, RoomClampTurnsIntoVelocityAwayFromTheWall) {
-    useGravity = false;
+    room.useGravity = false;
     struct Case {
         CVector end;
         CVector clamped;
@@ -189,7 +182,7 @@ TEST_F(StepTest, RoomClampTurnsIntoVelocityAwayFromTheWall) {
         SCOPED_TRACE(c.end.x + 10 * c.end.y + 100 * c.end.z);
         body = CBody();
         PlaceAtRest(1, c.end);
-        body.FinishStep();
+        body.FinishStep(room);
         EXPECT_EQ(body.points[1].position, c.clamped);
         EXPECT_EQ(body.points[1].prevPosition, c.end) << "the clamp acts after prevPosition";
         BareUpdate();
@@ -207,7 +200,7 @@ TEST_F(StepTest, LockedPointStaysAndGetsNoGravity) {
     for (int n = 0; n < 5; ++n) {
         body.Integrate();
         p.position += CVector(1, 1, 1);  // whatever the solver does in between
-        body.FinishStep();
+        body.FinishStep(room);
         EXPECT_EQ(p.position, held);
         EXPECT_EQ(p.velocity, CVector(0, 0, 0));
     }
@@ -218,7 +211,7 @@ TEST_F(StepTest, PointSelectedDuringADragEndsWhereItStarted) {
     const CVector start = p.position;
     p.selected = 1;
     p.velocity = {0.1f, 0, 0};
-    dragActive = true;
+    body.selectionHeld = true;
     BareUpdate(true);
     EXPECT_EQ(p.position, start) << "held and no gravity";
     EXPECT_EQ(p.velocity, CVector(0, 0, 0));
@@ -253,7 +246,7 @@ TEST_F(StepTest, CancelDriftSparesPinnedPointsButCountsThem) {
     body.points[0].locked = 1;
     body.points[1].selected = 1;
     body.points[3].selected = 1;
-    dragActive = true;
+    body.selectionHeld = true;
     body.SaveState();
     body.points[2].position += CVector(0, 4, 0);
     const CBody before = body;
@@ -265,7 +258,7 @@ TEST_F(StepTest, CancelDriftSparesPinnedPointsButCountsThem) {
         EXPECT_NEAR(body.points[i].position.y - before.points[i].position.y, expected, 1e-6f);
     }
     // A selection without a drag pins nothing.
-    dragActive = false;
+    body.selectionHeld = false;
     body.SaveState();
     body.points[2].position += CVector(0, 4, 0);
     const CVector chest = body.points[1].position;
@@ -308,14 +301,13 @@ class StepPassesTest : public StepTest {
 protected:
     void SetUp() override {
         StepTest::SetUp();
-        useGravity = false;
+        room.useGravity = false;
         control = body;
     }
     void StepBoth() {
         body.Step(other, room);
         control.Step(otherControl, room);
     }
-    CRoom room;  // empty
     CBody control;
     CBody other;
     CBody otherControl;
@@ -349,7 +341,7 @@ TEST_F(StepPassesTest, LimbLyingInTheOtherFiguresBoxIsLifted) {
 }
 
 /// One update pass by pass, the limbs sampled on the iterations i with i % period == phase.
-void StepOnSchedule(CBody& body, const CBody& other, const CRoom& room, int period, int phase) {
+void StepOnSchedule(CBody& body, const CBody& other, CRoom& room, int period, int phase) {
     body.Integrate();
     for (int i = 0; i < 100; ++i) {
         body.SolveLinks();
@@ -362,7 +354,7 @@ void StepOnSchedule(CBody& body, const CBody& other, const CRoom& room, int peri
         body.ShapeSkeleton();
         body.CancelDrift(false);
     }
-    body.FinishStep();
+    body.FinishStep(room);
     body.ControlPosture(other, room);
     body.PlaceBoxes();
     body.idle = 1;
@@ -419,14 +411,6 @@ TEST_F(StepPassesTest, HeldFigureSamplesItsLimbsInEveryIteration) {
 /// Two figures in the room, stepped the way the tick steps them.
 class WorldStepTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dragActive = false;
-        useGravity = true;
-    }
-    void TearDown() override {
-        dragActive = false;
-        useGravity = true;
-    }
     void Update(int n) {
         for (int k = 0; k < n; ++k) {
             world.bodies[0].Step(world.bodies[1], world.room);

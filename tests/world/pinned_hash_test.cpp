@@ -51,11 +51,7 @@ protected:
     CBodyView world{system, profile};
     CWorldHash hash;
 
-    void SetUp() override {
-        dragActive = false;
-        stepTimer = 0;
-        system.PlugJoystick();
-    }
+    void SetUp() override { system.PlugJoystick(); }
     /// One updating tick as the window runs it, hashing after every update.
     void RunTick() {
         world.RunUpdatingTick([&] {
@@ -104,7 +100,7 @@ TEST_F(PinnedHash, SelectedPointsDraggedThenReleased) {
     body.SetSelected(kChest, true);
     body.SetSelected(kLeftShoulder, true);
     body.SetSelected(kRightShoulder, true);
-    dragActive = true;
+    world.ApplyEdit(CWorldEdit::SetDrag(true));
     for (int t = 0; t < 80; ++t) {
         for (int k = 0; k < kPointCount; ++k) {
             if (body.IsSelected(k)) body.SetPointPosition(k, body.GetPointPosition(k) + CVector{0.15f, -0.1f, -0.2f});
@@ -112,7 +108,7 @@ TEST_F(PinnedHash, SelectedPointsDraggedThenReleased) {
         system.Press(Key::Left, t >= 20 && t < 60);
         RunTick();
     }
-    dragActive = false;
+    world.ApplyEdit(CWorldEdit::SetDrag(false));
     body.ClearSelection();
     system.ReleaseAll();
     for (int t = 0; t < 80; ++t) RunTick();

@@ -45,7 +45,7 @@ std::uint64_t Hash(const CBodyView& world) {
         }
     }
     add(world.cameraYaw), add(world.cameraPitch), add(world.cameraTarget.x);
-    add(useGravity), add(world.fastForward), add(dragActive), add(static_cast<float>(world.selectedFigure));
+    add(world.room.useGravity), add(world.fastForward), add(world.DragActive()), add(static_cast<float>(world.selectedFigure));
     return h;
 }
 
@@ -67,7 +67,6 @@ protected:
     static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
     static void Record() {
-        stepTimer = 0;
         platform::FakeSystem machine;
         machine.PlugJoystick(true);
         CRecordingSystem system(machine);
@@ -136,7 +135,6 @@ protected:
     }
 
     static CRun Replay(const CRecording& recording) {
-        stepTimer = 0;
         CReplayer replayer(recording, nullptr);
         CFixedProfile profile(1, 1);
         CBodyView world(replayer.System(), profile);

@@ -24,12 +24,6 @@ protected:
     platform::FakeSystem system;
     CFixedProfile profile{GetParam() ? 1 : 0, 1};
     CBodyView world{system, profile};
-
-    void SetUp() override {
-        lastUpdateTick = 0;
-        dragActive = false;
-        stepTimer = 0;
-    }
 };
 
 TEST_P(TickSteps, HookRunsAfterEveryUpdate) {
@@ -44,12 +38,10 @@ TEST_P(TickSteps, HookRunsAfterEveryUpdate) {
 TEST_P(TickSteps, HookReturningFalseStopsAfterThatUpdate) {
     platform::FakeSystem twinSystem;
     CBodyView twin(twinSystem, profile);
-    stepTimer = 0;
     int calls = 0;
     EXPECT_FALSE(world.RunUpdatingTick([&] { return ++calls < 1; }));
     EXPECT_EQ(calls, 1) << "no second update after the hook said stop";
 
-    stepTimer = 0;
     twin.PollControllers();
     twin.TurnAndFollowCamera();
     twin.Update();
@@ -65,8 +57,6 @@ TEST_P(TickSteps, GatedTickAndUpdatingTickMoveTheWorldAlike) {
         system.now = static_cast<std::uint32_t>(21 * t);
         world.Tick();
     }
-    // The gait's step counter is shared by both worlds: start the second run from 0 too.
-    stepTimer = 0;
     for (int t = 1; t <= 40; ++t) twin.RunUpdatingTick([] { return true; });
     EXPECT_TRUE(SamePoints(world, twin));
     EXPECT_EQ(world.cameraTarget, twin.cameraTarget);

@@ -29,9 +29,6 @@ protected:
 
     void SetUp() override {
         world.SetRenderer(&renderer);
-        lastUpdateTick = 0;
-        dragActive = false;
-        stepTimer = 0;
     }
     /// True when the tick at `now` ran an update (the camera target only moves in one).
     bool TickUpdates(std::uint32_t now) {
@@ -43,11 +40,11 @@ protected:
 };
 
 TEST_F(Tick, UpdatesOnlyWhenMoreThan20msHavePassed) {
-    lastUpdateTick = 1000;
+    world.lastUpdateTick = 1000;
     EXPECT_FALSE(TickUpdates(1020));
-    EXPECT_EQ(lastUpdateTick, 1000u);
+    EXPECT_EQ(world.lastUpdateTick, 1000u);
     EXPECT_TRUE(TickUpdates(1021));
-    EXPECT_EQ(lastUpdateTick, 1021u);
+    EXPECT_EQ(world.lastUpdateTick, 1021u);
     EXPECT_FALSE(TickUpdates(1030));
     EXPECT_EQ(renderer.frames, 3) << "every focused tick draws a frame";
     EXPECT_EQ(system.sleepCalls, 3);
@@ -55,10 +52,10 @@ TEST_F(Tick, UpdatesOnlyWhenMoreThan20msHavePassed) {
 }
 
 TEST_F(Tick, GateSurvivesTheCounterWrapping) {
-    lastUpdateTick = 0xFFFFFFF0u;
+    world.lastUpdateTick = 0xFFFFFFF0u;
     EXPECT_FALSE(TickUpdates(4));   // 20 ms across the wrap
     EXPECT_TRUE(TickUpdates(5));    // 21 ms
-    EXPECT_EQ(lastUpdateTick, 5u);
+    EXPECT_EQ(world.lastUpdateTick, 5u);
 }
 
 TEST_F(Tick, WithoutFocusNothingHappensAtAll) {
@@ -69,7 +66,7 @@ TEST_F(Tick, WithoutFocusNothingHappensAtAll) {
     world.Tick();
     EXPECT_EQ(world.controllers[0].axisX, 0.5f);
     EXPECT_EQ(world.bodies[0].points[0].position, before);
-    EXPECT_EQ(lastUpdateTick, 0u);
+    EXPECT_EQ(world.lastUpdateTick, 0u);
     EXPECT_EQ(renderer.frames, 0);
     EXPECT_EQ(system.sleepCalls, 0);
 }
@@ -106,7 +103,6 @@ TEST_F(Tick, FastForwardRunsTwoUpdatesPerTick) {
 
     platform::FakeSystem twinSystem;
     CBodyView twin(twinSystem, profile);
-    stepTimer = 0;
     twin.TurnAndFollowCamera();
     twin.Update();
     twin.Update();

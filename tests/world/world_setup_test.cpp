@@ -47,14 +47,13 @@ TEST(WorldSetup, ObstaclesStandOnTheFloorExceptTheSunkenStep) {
     }
 }
 
-TEST(WorldSetup, CameraLightAndGlobals) {
+TEST(WorldSetup, CameraLightAndSwitches) {
     platform::FakeSystem system;
     CFixedProfile profile(1, 1);
-    dragActive = true;
-    currentView = nullptr;
     CBodyView world(system, profile);
-    EXPECT_EQ(currentView, &world);
-    EXPECT_FALSE(dragActive);
+    EXPECT_FALSE(world.DragActive());
+    EXPECT_EQ(world.room.stepTimer, 0.0f);
+    EXPECT_EQ(world.lastUpdateTick, 0u);
     EXPECT_FLOAT_EQ(world.cameraPitch, -0.3f);
     EXPECT_FLOAT_EQ(world.cameraYaw, 10.0f);
     EXPECT_FLOAT_EQ(world.cameraDistance, 50.0f);
@@ -74,9 +73,8 @@ TEST(WorldSetup, AnyNonZeroOptionValueMeansOn) {
         CFixedProfile profile(c.renderFast, c.useGravity);
         CBodyView world(system, profile);
         EXPECT_EQ(world.fastForward, c.fast) << c.renderFast;
-        EXPECT_EQ(useGravity, c.gravity) << c.useGravity;
+        EXPECT_EQ(world.room.useGravity, c.gravity) << c.useGravity;
     }
-    useGravity = true;
 }
 
 }  // namespace
