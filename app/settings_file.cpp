@@ -32,10 +32,20 @@ int LeadingInt(const std::string& text) {
     return static_cast<int>(value);
 }
 
+/// "16 KB", "1 MB": a limit as the messages name it.
+std::string SizeText(std::size_t bytes) {
+    constexpr std::size_t kKilo = 1024;
+    if (bytes % (kKilo * kKilo) == 0) return std::to_string(bytes / (kKilo * kKilo)) + " MB";
+    if (bytes % kKilo == 0) return std::to_string(bytes / kKilo) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
 std::string ReasonFor(CLineReader::Result result) {
     switch (result) {
-    case CLineReader::TooLong: return "it has a line longer than 16 KB, so it is no settings file";
-    case CLineReader::TooLarge: return "it is larger than 1 MB, so it is no settings file";
+    case CLineReader::TooLong:
+        return "it has a line longer than " + SizeText(CSettingsFile::kMaxLineBytes) + ", so it is no settings file";
+    case CLineReader::TooLarge:
+        return "it is larger than " + SizeText(CSettingsFile::kMaxFileBytes) + ", so it is no settings file";
     default: return "it cannot be read";
     }
 }

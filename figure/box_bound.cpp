@@ -8,16 +8,12 @@ namespace {
 /// Safely above sqrt(3)·γ5 (γ5 = 5u/(1-5u), u = 2^-24), the relative error of
 /// a local coordinate, and above the rounding of a frame's computed Gram matrix.
 constexpr float kRound = 1e-5f;
-/// Safely above what underflowing products can add to a local coordinate.
-constexpr float kTiny = 1e-30f;
 /// Frames further than this from orthonormal (Frobenius norm of A·Aᵀ − I) are not bounded.
 constexpr float kMaxSkew = 0.25f;
-/// Origins and half extents beyond this are not bounded (no test may overflow).
-constexpr float kOrdinary = 1e30f;
 
 float Sq(float v) { return v * v; }
 float Hypot3(float a, float b, float c) { return std::sqrt(a * a + b * b + c * c); }
-bool IsOrdinary(float v) { return std::fabs(v) <= kOrdinary; }
+bool IsOrdinary(float v) { return std::fabs(v) <= kOrdinaryLimit; }
 float Component(const CVector& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
 
 }  // namespace
@@ -26,13 +22,13 @@ float Component(const CVector& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y :
 // assumed orthonormal), o its origin, M_k = max(|outerMin_k|, |outerMax_k|)
 // and x = p − o exactly. PushOut computes l_k = fl(fl(p − o) · a_k); with no
 // overflow (ordinary points and boxes) its error is at most
-// γ5·Σ_i |x_i||a_ki| + τ (τ: underflow, far below kTiny). PushOut rejects
+// γ5·Σ_i |x_i||a_ki| + τ (τ: underflow, far below kUnderflowSlack). PushOut rejects
 // unless |l_k| ≤ M_k, so a point it does not reject has
 //   |(A x)_k| ≤ M_k + γ5·s·|x| + τ,      s = max_k Σ_i |a_ki|.
 // With G = A·Aᵀ and ε ≥ ‖G − I‖₂ (the Frobenius norm of the computed G − I,
 // widened for its own rounding), σ_min(A)² ≥ 1 − ε, so
-//   |x| ≤ R = (|M| + kTiny) / (√(1 − ε) − kRound·s),
-// and with M'_k = M_k + kRound·s·R + kTiny, since A⁻¹ = Aᵀ·G⁻¹ and
+//   |x| ≤ R = (|M| + kUnderflowSlack) / (√(1 − ε) − kRound·s),
+// and with M'_k = M_k + kRound·s·R + kUnderflowSlack, since A⁻¹ = Aᵀ·G⁻¹ and
 // ‖G⁻¹ − I‖₂ ≤ ε / (1 − ε),
 //   |x_i| ≤ Σ_k |a_ki|·M'_k + |column i of A|·ε/(1 − ε)·|M'|.
 // Half extent h_i is the smaller of the two. The float evaluation of these
@@ -61,8 +57,8 @@ CBoxBound CBoxBound::Of(const CBox& box) {
     for (int k = 0; k < 3; ++k) {
         s = std::max(s, std::fabs(a[k].x) + std::fabs(a[k].y) + std::fabs(a[k].z));
     }
-    const float radius = (Hypot3(m.x, m.y, m.z) + kTiny) / (std::sqrt(1.0f - eps) - kRound * s);
-    const float grow = kRound * s * radius + kTiny;
+    const float radius = (Hypot3(m.x, m.y, m.z) + kUnderflowSlack) / (std::sqrt(1.0f - eps) - kRound * s);
+    const float grow = kRound * s * radius + kUnderflowSlack;
     const float mk[3] = {m.x + grow, m.y + grow, m.z + grow};
     const float spread = eps / (1.0f - eps) * Hypot3(mk[0], mk[1], mk[2]);
 
@@ -72,7 +68,7 @@ CBoxBound CBoxBound::Of(const CBox& box) {
         const float axial = std::fabs(c[0]) * mk[0] + std::fabs(c[1]) * mk[1] + std::fabs(c[2]) * mk[2];
         h[i] = std::min(radius, axial + Hypot3(c[0], c[1], c[2]) * spread);
     }
-    for (int i = 0; i < 3; ++i) h[i] = h[i] * (1.0f + 0x1p-10f) + std::fabs(Component(o, i)) * 0x1p-20f + kTiny;
+    for (int i = 0; i < 3; ++i) h[i] = h[i] * (1.0f + 0x1p-10f) + std::fabs(Component(o, i)) * 0x1p-20f + kUnderflowSlack;
     CBoxBound b;
     b.lo = {o.x - h[0], o.y - h[1], o.z - h[2]};
     b.hi = {o.x + h[0], o.y + h[1], o.z + h[2]};

@@ -6,6 +6,12 @@
 #include "figure/box.h"
 #include "figure/vector.h"
 
+/// Coordinates, origins and half extents up to this magnitude are ordinary: no
+/// box test can overflow on them. Beyond it a point is tested exactly and a box is not bounded.
+constexpr float kOrdinaryLimit = 1e30f;
+/// Safely above what underflowing products can add to a computed coordinate.
+constexpr float kUnderflowSlack = 1e-30f;
+
 struct CBoxBound {
     CVector lo;  ///< world-space lower corner
     CVector hi;  ///< world-space upper corner
@@ -31,6 +37,5 @@ struct CBoxBound {
 /// Finite coordinates small enough that no box test can overflow on them.
 /// Other points are always tested exactly.
 inline bool IsOrdinaryPoint(const CVector& p) {
-    constexpr float kOrdinary = 1e30f;
-    return std::fabs(p.x) <= kOrdinary && std::fabs(p.y) <= kOrdinary && std::fabs(p.z) <= kOrdinary;
+    return std::fabs(p.x) <= kOrdinaryLimit && std::fabs(p.y) <= kOrdinaryLimit && std::fabs(p.z) <= kOrdinaryLimit;
 }

@@ -7,6 +7,9 @@
 #include <emmintrin.h>
 #endif
 
+/// The largest finite float: a magnitude above it is an infinity, and one not at or below it a NaN too.
+constexpr float kLargestFloat = 3.40282347e38f;
+
 /// A point or direction in world units (x, y on the floor, z downward).
 struct CVector {
     float x = 0.0f;
@@ -66,8 +69,7 @@ struct CVector {
     /// quotient is NaN, or from squares of finite components that overflow, whose
     /// quotients are all zero: only then is the vector itself tested.
     bool HasDirection(float length) const {
-        constexpr float kLargest = 3.40282347e38f;
-        return length > 0.0f && (length <= kLargest || IsFinite());
+        return length > 0.0f && (length <= kLargestFloat || IsFinite());
     }
     /// Normalized(), or fallback when the vector has no usable direction.
     CVector NormalizedOr(const CVector& fallback) const {
@@ -116,7 +118,7 @@ struct CAxes {
         static_assert(sizeof(CVector) == 3 * sizeof(float), "the rows are nine floats in a row");
         const float* f = &axis[0].x;
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-        const __m128 largest = _mm_set1_ps(3.40282347e38f);
+        const __m128 largest = _mm_set1_ps(kLargestFloat);
         // |v| <= largest fails for infinities and NaNs alike.
         const __m128 first = _mm_cmple_ps(_mm_and_ps(_mm_loadu_ps(f), magnitude), largest);
         const __m128 second = _mm_cmple_ps(_mm_and_ps(_mm_loadu_ps(f + 4), magnitude), largest);

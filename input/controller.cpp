@@ -21,7 +21,7 @@ float ConvertAxis(std::uint32_t position, std::uint32_t minimum, std::uint32_t m
 void CController::Open(int number) {
     id = number;
     joyCaps = JoystickCaps{};
-    capsValid_ = system_->GetJoystickCaps(1, joyCaps);  // ignored by the poll, as before
+    capsValid_ = system_->GetJoystickCaps(1, joyCaps);  // none yet: the first poll that reads a joystick asks again
 }
 
 bool CController::Poll() {
@@ -49,7 +49,7 @@ void CController::PollKeyboard() {
 bool CController::PollJoystick() {
     joyInfo = platform::JoystickPosition{};
     joyInfo.size = sizeof(joyInfo);
-    joyInfo.flags = 255;  // return all fields
+    joyInfo.flags = 255;  // every field; the platform fills them all alike
     if (!system_->ReadJoystick(1, joyInfo)) return false;
     if (!capsValid_) {
         // Plugged in after start: the capabilities read at Open were empty.

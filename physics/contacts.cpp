@@ -139,9 +139,9 @@ void Extend(CVector& lo, CVector& hi, const CVector& p) {
 /// off by at most a few units in the last place of max(|a|, |b|), far below this.
 CVector SampleSlack(const CVector& a, const CVector& b) {
     constexpr float kSlack = 0x1p-18f;
-    constexpr float kTiny = 1e-30f;
-    return {(std::fabs(a.x) + std::fabs(b.x)) * kSlack + kTiny, (std::fabs(a.y) + std::fabs(b.y)) * kSlack + kTiny,
-            (std::fabs(a.z) + std::fabs(b.z)) * kSlack + kTiny};
+    return {(std::fabs(a.x) + std::fabs(b.x)) * kSlack + kUnderflowSlack,
+            (std::fabs(a.y) + std::fabs(b.y)) * kSlack + kUnderflowSlack,
+            (std::fabs(a.z) + std::fabs(b.z)) * kSlack + kUnderflowSlack};
 }
 
 /// Ends small enough that every sample between them is an ordinary point.
@@ -158,7 +158,7 @@ bool OrdinaryRegion(const CBodyPoint (&points)[kPointCount], const CStepContacts
     const float inf = std::numeric_limits<float>::infinity();
     __m128 low = _mm_set1_ps(inf);
     __m128 high = _mm_set1_ps(-inf);
-    const __m128 limit = _mm_set1_ps(1e30f);
+    const __m128 limit = _mm_set1_ps(kOrdinaryLimit);
     const __m128 sign = _mm_set1_ps(-0.0f);
     __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
     static_assert(offsetof(CBodyPoint, velocity) == offsetof(CBodyPoint, position) + sizeof(CVector),
@@ -244,8 +244,6 @@ constexpr std::uint32_t kAllSamples = (1u << kSamples) - 1;
 
 /// Relative slack of a predicted local coordinate; see SamplesNear.
 constexpr float kSampleSlack = 0x1p-16f;
-/// Absolute slack for what underflowing products can add.
-constexpr float kSampleTiny = 1e-30f;
 
 /// Bits of the samples n = 1..7 whose prediction wa·a + wb·b lies in [low, high].
 std::uint32_t PredictedWithin(float a, float b, float low, float high) {
@@ -305,7 +303,7 @@ std::uint32_t SamplesNear(const CBoundedBoxes<N>& set, int e, const CVector& a, 
     const float hi[3] = {box.outerMax.x, box.outerMax.y, box.outerMax.z};
     std::uint32_t near = kAllSamples;
     for (int k = 0; k < 3; ++k) {
-        const float slack = kSampleSlack * (sizes.rowSum[k] * size + sizes.extent[k]) + kSampleTiny;
+        const float slack = kSampleSlack * (sizes.rowSum[k] * size + sizes.extent[k]) + kUnderflowSlack;
         const float low = lo[k] - slack;
         const float high = hi[k] + slack;
         // Both ends beyond one face: no sample comes near.

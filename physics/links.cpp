@@ -13,7 +13,6 @@ constexpr float kPairGain = 0.1f;
 /// Weights of the current distance and of the old running value in the new running pair distance.
 constexpr float kPairCurrentWeight = 0.9f;
 constexpr float kPairHistoryWeight = 0.1f;
-constexpr float kLargestFloat = 3.40282347e38f;
 
 #if defined(__SSE2__)
 /// x, y, z of a position in the low three lanes (the fourth is zero), loaded

@@ -7,7 +7,6 @@ CStepPoints::CStepPoints(const CBody& body) {
         if (!p.used) continue;
         used[usedCount++] = static_cast<std::uint8_t>(i);
         if (!p.IsPinned(held)) movable[movableCount++] = static_cast<std::uint8_t>(i);
-        if (!p.locked) free[freeCount++] = static_cast<std::uint8_t>(i);
     }
     for (int k = 0; k < kLinkCount; ++k) {
         const CBodyPoint& a = body.points[kLinks[k].first];

@@ -10,10 +10,8 @@
 struct CStepPoints {
     std::uint8_t used[kPointCount];     ///< used slots, in index order
     std::uint8_t movable[kPointCount];  ///< used and not pinned, in index order
-    std::uint8_t free[kPointCount];     ///< used and not locked (the contact passes), in index order
     int usedCount = 0;
     int movableCount = 0;
-    int freeCount = 0;
     /// Two bits per link k: bit 2k set when the link solver moves its first
     /// end, bit 2k + 1 when it moves its second.
     std::uint64_t linkMoves = 0;

@@ -213,8 +213,23 @@ TEST_F(SettingsSafetyTest, AKeyBeforeAHugeLineIsReadAndOneAfterItIsNot) {
     EXPECT_EQ(settings.GetInt("Option", "RenderFast", 1), 1);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(settings.WriteInt("Option", "UseGravity", 1));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("line"), std::string::npos);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("a line longer than 16 KB"), std::string::npos) << said;
     EXPECT_EQ(settings.GetInt("Option", "UseGravity", 1), 0) << "the file was rewritten";
+}
+
+TEST_F(SettingsSafetyTest, AFileOverTheSizeLimitIsLeftAloneAndTheMessageNamesTheLimit) {
+    std::string text = "[Option]\nUseGravity=0\n";
+    const std::string comment = ";" + std::string(99, 'x') + "\n";
+    while (text.size() <= CSettingsFile::kMaxFileBytes) text += comment;
+    WriteFile(path, text);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(CSettingsFile(path).WriteInt("Option", "UseGravity", 1));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("larger than 1 MB"), std::string::npos) << said;
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(static_cast<std::size_t>(info.st_size), text.size()) << "the file was rewritten";
 }
 
 TEST_F(SettingsSafetyTest, AFifoOrADeviceInItsPlaceReadsAsDefaultsWithoutHanging) {

@@ -2,6 +2,7 @@
 # build_headless.sh FLAVOUR SOURCE_DIR BUILD_DIR: builds vovasimulate as
 #   O0     g++ without optimisation
 #   clang  clang++ with -O2
+#   scalar g++ -O2 with __SSE2__ undefined: the plain-C++ twins of the vector code
 set -euo pipefail
 flavour=$1
 source_dir=$2
@@ -14,7 +15,8 @@ case "$flavour" in
       exit 1
     fi
     args=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release) ;;
-  *) echo "unknown build flavour '$flavour' (O0 or clang)" >&2; exit 2 ;;
+  scalar) args=(-DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-U__SSE2__) ;;
+  *) echo "unknown build flavour '$flavour' (O0, clang or scalar)" >&2; exit 2 ;;
 esac
 cmake -S "$source_dir/tests/builds" -B "$build_dir" "${args[@]}" >/dev/null
 cmake --build "$build_dir" --target vovasimulate -j 3 >/dev/null
