@@ -63,59 +63,6 @@ std::string RecordingPath(const std::string& settingsPath, int attempt) {
 /// world does not run, and a run for a bug report must end.
 constexpr std::uint32_t kScreenshotStallMs = 30000;
 
-/// What a value-taking option expects, for the message when it is missing.
-struct CValueOption {
-    const char* name;
-    const char* value;
-};
-
-const CValueOption kValueOptions[] = {
-    {"--screenshot", "a PNG file name"},
-    {"--frames", "a number of frames"},
-    {"--dump-state", "a file name"},
-};
-
-bool ParseOptions(int argc, char** argv, CRunOptions& options) {
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (!hasValue) {
-            for (const CValueOption& o : kValueOptions) {
-                if (std::strcmp(a, o.name) == 0) {
-                    std::fprintf(stderr, "vovazudor: %s needs a value (%s); see --help\n", a, o.value);
-                    return false;
-                }
-            }
-        }
-        if (std::strcmp(a, "--screenshot") == 0 && hasValue) {
-            options.screenshotPath = argv[++i];
-        } else if (std::strcmp(a, "--frames") == 0 && hasValue) {
-            char* end = nullptr;
-            options.screenshotFrame = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || options.screenshotFrame < 1) {
-                std::fprintf(stderr, "vovazudor: --frames needs a whole number of frames, 1 or more\n");
-                return false;
-            }
-        } else if (std::strcmp(a, "--dump-state") == 0 && hasValue) {
-            options.dumpStatePath = argv[++i];
-        } else if (std::strcmp(a, "--record") == 0 && hasValue) {
-            options.recordPath = argv[++i];
-        } else if (std::strcmp(a, "--replay") == 0 && hasValue) {
-            options.replayPath = argv[++i];
-        } else if (std::strcmp(a, "--timedemo") == 0) {
-            options.timedemo = true;
-        } else {
-            std::fprintf(stderr, "vovazudor: unknown option '%s'; see --help\n", a);
-            return false;
-        }
-    }
-    if (options.timedemo && options.replayPath.empty()) {
-        std::fprintf(stderr, "vovazudor: --timedemo plays a recording: give it with --replay FILE\n");
-        return false;
-    }
-    return true;
-}
-
 /// Whether a file can be written at path without creating anything now; the reason if not.
 bool CanWriteFileAt(const std::string& path, std::string& reason) {
     struct stat info {};
@@ -468,9 +415,7 @@ void CBodyApp::ExitInstance() {
     platform_.reset();
 }
 
-int RunWindowProgram(int argc, char** argv) {
-    CRunOptions options;
-    if (!ParseOptions(argc, argv, options)) return 2;  // bad command line, as for --simulate
+int RunWindowProgram(CRunOptions options, const char* argv0) {
     std::string reason;
     if (!options.screenshotPath.empty() && !CanWriteFileAt(options.screenshotPath, reason)) {
         // Said before the window opens, not after a whole run.
@@ -499,6 +444,6 @@ int RunWindowProgram(int argc, char** argv) {
     }
     if (!options.dumpStatePath.empty()) std::signal(SIGUSR1, OnDumpSignal);
     CBodyApp app(std::move(options), std::move(replay));
-    if (!app.InitInstance(RunningExecutablePath(argc > 0 ? argv[0] : nullptr))) return 1;
+    if (!app.InitInstance(RunningExecutablePath(argv0))) return 1;
     return app.Run();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/run_options.h"
 #include "render/frame_capture.h"
 #include "world/recording.h"
 
@@ -21,16 +22,6 @@ namespace platform {
 class SdlApp;
 struct WindowEvent;
 }
-
-/// What a window run does besides playing.
-struct CRunOptions {
-    std::string screenshotPath;  ///< --screenshot FILE: save frame screenshotFrame as PNG, then exit
-    long screenshotFrame = 60;   ///< --frames N
-    std::string dumpStatePath;   ///< --dump-state FILE: world state as JSON at exit, on SIGUSR1 and when a replay ends
-    std::string recordPath;      ///< --record FILE: the session written as it goes
-    std::string replayPath;      ///< --replay FILE: the recording plays, then the world goes on live
-    bool timedemo = false;       ///< --timedemo: the replay runs ungated, every frame drawn, then one line and exit
-};
 
 class CBodyApp {
 public:
@@ -108,5 +99,5 @@ private:
     long demoFrames_ = 0;
 };
 
-/// The window program: play, or --screenshot FILE [--frames N], and --dump-state FILE.
-int RunWindowProgram(int argc, char** argv);
+/// The window program with its options read; argv0 finds the settings. The exit status.
+int RunWindowProgram(CRunOptions options, const char* argv0);

@@ -1,61 +1,79 @@
 // vovazudor: the window program, or a headless run with --simulate.
 
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "app/body_app.h"
+#include "app/command_line.h"
 #include "app/settings_location.h"
 #include "app/version.h"
 #include "world/headless_run.h"
 
 namespace {
 
+// Every line fits 79 columns.
 const char kUsage[] =
-    "Usage: vovazudor [OPTION]\n"
+    "Usage: vovazudor [OPTION]...\n"
     "A real-time physics toy: two soft-skeleton figures in a walled room.\n"
+    "With no option, open the window and play.\n"
     "\n"
-    "  (no option)              open the window and play\n"
-    "  --simulate N|all [--input FILE] [--trace FILE] [--gravity 0|1] [--fast-forward 0|1]\n"
-    "           [--dump-state FILE] [--record FILE]\n"
-    "                           run N updating ticks without a window; FILE '-' traces to stdout;\n"
-    "                           --input takes a script or a recording ('all': every tick it holds)\n"
-    "  --record FILE            play and write the session to FILE as it goes (a new file)\n"
-    "  --replay FILE [--timedemo]\n"
-    "                           play a recording in the window, then go on live (Escape ends it early);\n"
-    "                           --timedemo: as fast as frames draw, then print the frame times and exit\n"
-    "  --screenshot FILE [--frames N]\n"
-    "                           open the window, play until frame N (default 60), save it as PNG, exit\n"
-    "  --dump-state FILE        write the world as JSON: at exit and on SIGUSR1 (and when a replay\n"
-    "                           ends) with the window, at the end of --simulate\n"
-    "  --help                   show this text\n"
-    "  --version                show the version\n"
+    "Window:\n"
+    "      --record FILE         play and write the session to FILE (a new file)\n"
+    "      --replay FILE         play a recording, then go on live (Escape ends\n"
+    "                            it early)\n"
+    "      --timedemo            with --replay: as fast as frames draw, then print\n"
+    "                            the frame times and exit\n"
+    "      --screenshot FILE     play until frame N, save it as PNG, exit\n"
+    "      --frames N            the frame --screenshot saves (default 60)\n"
+    "      --dump-state FILE     write the world as JSON at exit, on SIGUSR1 and\n"
+    "                            when a replay ends\n"
     "\n"
-    "Input script lines: FROM TO PLAYER CONTROL...  (ticks from 1, inclusive; '#' starts a comment)\n"
+    "Without a window:\n"
+    "      --simulate N|all      run N updating ticks ('all': every tick of the\n"
+    "                            --input recording)\n"
+    "      --input FILE          an input script or a recording\n"
+    "      --trace FILE          one JSON line per update ('-': standard output)\n"
+    "      --gravity 0|1         gravity off or on (default 1)\n"
+    "      --fast-forward 0|1    two updates per tick (default 1)\n"
+    "      --dump-state FILE     write the world as JSON at the end\n"
+    "      --record FILE         write the run as a recording (a new file)\n"
+    "\n"
+    "  -h, --help                show this text\n"
+    "  -V, --version             show the version\n"
+    "\n"
+    "A value may also follow '=' (--frames=5); a long option may be shortened\n"
+    "while it stays unique; '--' ends the options.\n"
+    "\n"
+    "Input script lines: FROM TO PLAYER CONTROL...  (ticks from 1, inclusive;\n"
+    "'#' starts a comment)\n"
     "  player 1 keys: left right up down shift z x a c s d\n"
-    "  player 2 stick: left right up down b1 .. b8 (in a recording also x=N .. v=N, 0..65535)\n"
-    "A recording starts with 'version ...' and adds lines TICK KIND ... (see the README)\n";
-
-bool HasArgument(int argc, char** argv, const char* name) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0) return true;
-    }
-    return false;
-}
+    "  player 2 stick: left right up down b1 .. b8 (in a recording also\n"
+    "  x=N .. v=N, 0..65535)\n"
+    "A recording starts with 'version ...' and adds lines TICK KIND ... (see the\n"
+    "README)\n";
 
 int Run(int argc, char** argv) {
-    if (HasArgument(argc, argv, "--help")) {
-        std::fputs(kUsage, stdout);
-        std::printf("\nThe options are kept in %s\n",
-                    SettingsLocationFor(RunningExecutablePath(argc > 0 ? argv[0] : nullptr)).path.c_str());
-        return 0;
+    CCommandLine line;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, line, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return 2;
     }
-    if (HasArgument(argc, argv, "--version")) {
-        std::puts(kVersionText);
-        return 0;
+    const char* argv0 = argc > 0 ? argv[0] : nullptr;
+    switch (line.mode) {
+        case CCommandLine::Mode::Help:
+            std::fputs(kUsage, stdout);
+            std::printf("\nThe options are kept in %s\n", SettingsLocationFor(RunningExecutablePath(argv0)).path.c_str());
+            return 0;
+        case CCommandLine::Mode::Version:
+            std::puts(kVersionText);
+            return 0;
+        case CCommandLine::Mode::Headless:
+            return RunHeadless(line.headless, kVersionText);
+        case CCommandLine::Mode::Window:
+            break;
     }
-    if (HasArgument(argc, argv, "--simulate")) return RunHeadless(argc, argv, kVersionText);
-    return RunWindowProgram(argc, argv);
+    return RunWindowProgram(std::move(line.window), argv0);
 }
 
 }  // namespace

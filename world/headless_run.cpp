@@ -1,6 +1,5 @@
 #include "world/headless_run.h"
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -11,7 +10,6 @@
 
 #include "world/body_view.h"
 #include "world/input_script.h"
-#include "world/printable_word.h"
 #include "world/profile.h"
 #include "world/recorder.h"
 #include "world/recording.h"
@@ -62,72 +60,7 @@ bool TraceIsTheInput(const CHeadlessOptions& options) {
            std::filesystem::equivalent(options.inputPath, options.tracePath, ec);
 }
 
-bool ParseCount(const char* text, long& value) {
-    if (!*text) return false;
-    for (const char* c = text; *c; ++c) {
-        if (!std::isdigit(static_cast<unsigned char>(*c))) return false;
-    }
-    errno = 0;
-    value = std::strtol(text, nullptr, 10);
-    return errno == 0;
-}
-
-bool ParseSwitch(const char* name, const char* text, bool& value, std::string& error) {
-    if (std::strcmp(text, "0") == 0 || std::strcmp(text, "1") == 0) {
-        value = text[0] == '1';
-        return true;
-    }
-    error = std::string(name) + " takes 0 or 1, not '" + PrintableWord(text) + "'";
-    return false;
-}
-
 }  // namespace
-
-bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& options,
-                          std::string& error) {
-    int i = 1;
-    while (i < argc && std::strcmp(argv[i], "--simulate") != 0) ++i;
-    if (i + 1 >= argc) {
-        error = "--simulate needs the number of ticks to run";
-        return false;
-    }
-    options.allTicks = std::strcmp(argv[i + 1], "all") == 0;
-    if (!options.allTicks && !ParseCount(argv[i + 1], options.ticks)) {
-        error = "--simulate: '" + PrintableWord(argv[i + 1]) +
-                "' is not a number of ticks (a whole number, 0 or more, or 'all' with a recording)";
-        return false;
-    }
-    for (int k = 1; k < argc; ++k) {
-        if (k == i) { ++k; continue; }  // --simulate N
-        const std::string arg = argv[k];
-        const bool hasValue = k + 1 < argc;
-        if (arg == "--input" || arg == "--trace" || arg == "--gravity" || arg == "--fast-forward" ||
-            arg == "--dump-state" || arg == "--record") {
-            if (!hasValue) {
-                error = arg + " needs a value";
-                return false;
-            }
-            const char* value = argv[++k];
-            if ((arg == "--input" || arg == "--trace" || arg == "--dump-state" || arg == "--record") && !*value) {
-                error = arg + " needs a file name, not an empty word";
-                return false;
-            }
-            if (arg == "--input") options.inputPath = value;
-            if (arg == "--trace") options.tracePath = value;
-            if (arg == "--dump-state") options.dumpPath = value;
-            if (arg == "--record") options.recordPath = value;
-            if (arg == "--gravity" && !ParseSwitch("--gravity", value, options.gravity, error)) return false;
-            if (arg == "--fast-forward" &&
-                !ParseSwitch("--fast-forward", value, options.fastForward, error)) {
-                return false;
-            }
-            continue;
-        }
-        error = "unknown option '" + PrintableWord(arg) + "' for --simulate (see --help)";
-        return false;
-    }
-    return true;
-}
 
 /// The world at the end of the run, for comparing with another run bit for bit.
 bool WriteFinalState(const std::string& path, const CBodyView& world, long ticks, std::string& error) {
@@ -191,13 +124,8 @@ int RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script
     return status;
 }
 
-int RunHeadless(int argc, const char* const* argv, const char* programVersion) {
-    CHeadlessOptions options;
+int RunHeadless(const CHeadlessOptions& options, const char* programVersion) {
     std::string error;
-    if (!ParseHeadlessOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
-        return 2;
-    }
     CInputScript script;
     CRecording recording;
     const bool haveInput = !options.inputPath.empty();

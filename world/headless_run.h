@@ -11,6 +11,7 @@ class CInputScript;
 class CRecording;
 class CTraceWriter;
 
+/// The run's options, as the command line gives them.
 struct CHeadlessOptions {
     long ticks = 0;
     bool allTicks = false;  ///< "all": as many ticks as the recording holds
@@ -22,14 +23,11 @@ struct CHeadlessOptions {
     std::string recordPath;  ///< empty: no recording
 };
 
-/// Reads the options after "--simulate"; false with a one-line message on bad input.
-bool ParseHeadlessOptions(int argc, const char* const* argv, CHeadlessOptions& options,
-                          std::string& error);
-/// Runs the whole command; returns the exit status: 0, 2 on bad input, 1 when the
+/// Runs the whole command; returns the exit status: 0, 2 on a bad input file, 1 when the
 /// trace, the state or the recording cannot be written, 130 or 143 when SIGINT or
 /// SIGTERM stopped the run. programVersion is checked against a recording's and
 /// written into a new one.
-int RunHeadless(int argc, const char* const* argv, const char* programVersion);
+int RunHeadless(const CHeadlessOptions& options, const char* programVersion);
 /// Runs the simulation itself; the input (a script, a recording or neither) and the
 /// trace are already open (any may be null). Stops at the first failed trace write (1)
 /// or after the update during which SIGINT or SIGTERM arrived (128 + the signal);

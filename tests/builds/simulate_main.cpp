@@ -1,5 +1,20 @@
 // vovasimulate --simulate N [...]: the headless run of vovazudor and nothing else.
 
+#include <cstdio>
+
+#include "app/command_line.h"
 #include "world/headless_run.h"
 
-int main(int argc, char** argv) { return RunHeadless(argc, argv, "Vovazudor headless build"); }
+int main(int argc, char** argv) {
+    CCommandLine line;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, line, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return 2;
+    }
+    if (line.mode != CCommandLine::Mode::Headless) {
+        std::fputs("vovasimulate: give --simulate N\n", stderr);
+        return 2;
+    }
+    return RunHeadless(line.headless, "Vovazudor headless build");
+}

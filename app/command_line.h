@@ -1,0 +1,20 @@
+#pragma once
+// The command line of both the window program and the headless run, read with
+// getopt_long: --opt value or --opt=value, unique abbreviations, "--" ends the
+// options, -h and -V. Every option is one row of the table in command_line.cpp;
+// a new option adds a row there and a field to the options record it fills.
+
+#include <string>
+
+#include "app/run_options.h"
+#include "world/headless_run.h"
+
+struct CCommandLine {
+    enum class Mode { Window, Headless, Help, Version };
+    Mode mode = Mode::Window;  ///< Headless when --simulate is given; Help and Version win over both
+    CRunOptions window;        ///< the window run's options (Mode::Window)
+    CHeadlessOptions headless; ///< the headless run's options (Mode::Headless)
+};
+
+/// Reads argv into line; false with a one-line message (no "vovazudor: " prefix) on a bad command line.
+bool ParseCommandLine(int argc, const char* const* argv, CCommandLine& line, std::string& error);
