@@ -63,6 +63,18 @@ std::string RecordingPath(const std::string& settingsPath, int attempt) {
 /// world does not run, and a run for a bug report must end.
 constexpr std::uint32_t kScreenshotStallMs = 30000;
 
+/// The stall bound: kScreenshotStallMs, or a shorter one of 1 ms or more in
+/// VOVAZUDOR_SCREENSHOT_STALL_MS, so a test of the bound need not wait it out.
+std::uint32_t ScreenshotStallMs() {
+    const char* text = std::getenv("VOVAZUDOR_SCREENSHOT_STALL_MS");
+    if (!text || !*text) return kScreenshotStallMs;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value == 0 || value > kScreenshotStallMs) return kScreenshotStallMs;
+    return static_cast<std::uint32_t>(value);
+}
+
 /// Whether a file can be written at path without creating anything now; the reason if not.
 bool CanWriteFileAt(const std::string& path, std::string& reason) {
     struct stat info {};
@@ -347,11 +359,12 @@ void CBodyApp::CheckScreenshotProgress() {
         lastProgressMs_ = now;
         return;
     }
-    if (capture_.taken || now - lastProgressMs_ < kScreenshotStallMs) return;
+    static const std::uint32_t stallMs = ScreenshotStallMs();
+    if (capture_.taken || now - lastProgressMs_ < stallMs) return;
     std::fprintf(stderr,
-                 "vovazudor: no screenshot: frame %ld was never drawn (%ld drawn, then none for %u s); "
+                 "vovazudor: no screenshot: frame %ld was never drawn (%ld drawn, then none for %g s); "
                  "the window needs the keyboard focus to play\n",
-                 options_.screenshotFrame, drawn, static_cast<unsigned>(kScreenshotStallMs / 1000));
+                 options_.screenshotFrame, drawn, static_cast<double>(stallMs) / 1000.0);
     exitStatus_ = 1;
     platform_->RequestQuit();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/ini_text.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ struct SetCase {
     const char* value;
     const char* after;
 };
+
+void PrintTo(const SetCase& c, std::ostream* os) { *os << c.label; }
 
 const SetCase kSetCases[] = {
     {"one CRLF line leaves the LF lines alone", "[Option]\r\nRenderFast=1\nUseGravity=1\n", "UseGravity", "0",
@@ -59,7 +62,8 @@ TEST_P(IniTextSet, ChangesOnlyTheKeyAndKeepsEveryOtherByte) {
     EXPECT_EQ(CIniText(ini.Text()).Find("Option", c.key), std::string(c.value));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IniTextSet, ::testing::ValuesIn(kSetCases));
+INSTANTIATE_TEST_SUITE_P(Cases, IniTextSet, ::testing::ValuesIn(kSetCases),
+                         testing_support::LabelName());
 
 TEST(IniText, ReadsBackAnythingUnchangedByteForByte) {
     for (const char* text : {"", "\n", "\r\n", "a", "a\r", "\xEF\xBB\xBF", "[x]\r\r\n\r\n k = v \n\n",

@@ -20,6 +20,7 @@
 
 #include "app/settings_file.h"
 #include "app/write_permission.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -136,6 +137,8 @@ struct LinkCase {
     bool targetExists;
 };
 
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.label; }
+
 const LinkCase kLinkCases[] = {
     {"relative link into another folder", "real/settings.ini", "real/settings.ini", true},
     {"absolute link", "@/real/settings.ini", "real/settings.ini", true},
@@ -169,7 +172,8 @@ TEST_P(SettingsLinkTest, WritesThroughTheLinkBesideItsTarget) {
     EXPECT_EQ(Names(dir + "/real"), (std::set<std::string>{name, name + ".lock"})) << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, SettingsLinkTest, ::testing::ValuesIn(kLinkCases));
+INSTANTIATE_TEST_SUITE_P(Links, SettingsLinkTest, ::testing::ValuesIn(kLinkCases),
+                         testing_support::LabelName());
 
 TEST_F(SettingsSafetyTest, ALinkLoopIsNoFileToWrite) {
     ASSERT_EQ(symlink("loop.ini", path.c_str()), 0);

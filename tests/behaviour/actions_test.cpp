@@ -123,6 +123,8 @@ struct LateralCase {
     float expectedTurn;  // 0 for a push
 };
 
+void PrintTo(const LateralCase& c, std::ostream* os) { *os << "unit x " << c.unitX << ", turn " << c.expectedTurn; }
+
 class MoveThreshold : public Actions, public ::testing::WithParamInterface<LateralCase> {};
 
 TEST_P(MoveThreshold, TurnsOnlyStrictlyBeyond0Point3) {
@@ -248,6 +250,8 @@ struct GrabCase {
     float otherX;    // other wrist afterwards (starts at distance)
     bool latchedAfter;
 };
+
+void PrintTo(const GrabCase& c, std::ostream* os) { *os << c.name; }
 
 class GrabReach : public Actions, public ::testing::WithParamInterface<GrabCase> {};
 

@@ -73,6 +73,8 @@ struct GateCase {
     bool steps;
 };
 
+void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
+
 class GaitGate : public Gait, public ::testing::WithParamInterface<GateCase> {};
 
 TEST_P(GaitGate, StepsOnlyOnFeetWhenMovedOrHeld) {
@@ -128,6 +130,8 @@ struct HeadingCase {
     float xSign;
     float turn;    // 0 for a step
 };
+
+void PrintTo(const HeadingCase& c, std::ostream* os) { *os << c.name; }
 
 class GaitHeading : public Gait, public ::testing::WithParamInterface<HeadingCase> {};
 
@@ -281,6 +285,8 @@ struct SwapCase {
     float supportX;  // 1.5: the right (stepping) ankle is nearer; -1.5: the left
     bool swaps;
 };
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
 
 class GaitSwap : public Gait, public ::testing::WithParamInterface<SwapCase> {};
 

@@ -139,6 +139,8 @@ struct PushUpCase {
     bool pushes;
 };
 
+void PrintTo(const PushUpCase& c, std::ostream* os) { *os << c.name; }
+
 class PushUp : public Posture, public ::testing::WithParamInterface<PushUpCase> {};
 
 TEST_P(PushUp, LiftsTheFrontOnlyWhenCrawlingWithTheHeadBelow8) {

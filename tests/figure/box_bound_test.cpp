@@ -70,6 +70,8 @@ struct Unboundable {
     float halfSize;
 };
 
+void PrintTo(const Unboundable& c, std::ostream* os) { *os << c.name; }
+
 class UnboundableBox : public ::testing::TestWithParam<Unboundable> {};
 
 TEST_P(UnboundableBox, GetsTheWholeSpaceSoItIsAlwaysTestedExactly) {
@@ -102,6 +104,8 @@ struct Extraordinary {
     const char* name;
     CVector point;
 };
+
+void PrintTo(const Extraordinary& c, std::ostream* os) { *os << c.name; }
 
 class ExtraordinaryPoint : public ::testing::TestWithParam<Extraordinary> {};
 

@@ -38,6 +38,8 @@ struct WindowSize {
     int width, height;
 };
 
+void PrintTo(const WindowSize& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+
 class DialogFit : public LiveSession, public ::testing::WithParamInterface<WindowSize> {};
 
 TEST_P(DialogFit, DialogsStayInsideASmallWindowWithTheirOkButtonReachable) {

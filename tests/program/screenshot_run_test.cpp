@@ -104,6 +104,8 @@ TEST_F(ScreenshotRun, TakesTheFocusFromAnotherWindow) {
 }
 
 TEST_F(ScreenshotRun, EndsWithOneLineWhenItNeverGetsTheFocusBack) {
+    // The run gives up after 30 s without a frame; the test shortens that bound to 3 s.
+    shot_->SetEnvironment("VOVAZUDOR_SCREENSHOT_STALL_MS", "3000");
     ASSERT_TRUE(shot_->Start({"--screenshot", ShotPath(), "--frames", "1000000"}, false));
     // As soon as the run's window is up, the other window takes the focus back and keeps it.
     for (int i = 0; i < 200 && ProgramWindows(xvfb_.display()).size() < 2; ++i) Pause(50);
@@ -112,10 +114,11 @@ TEST_F(ScreenshotRun, EndsWithOneLineWhenItNeverGetsTheFocusBack) {
         other_->Xdotool("windowfocus " + otherWindow_);
         Pause(100);
     }
-    // It gives up 30 s after its last frame; without that bound it would wait for ever.
+    // It gives up 3 s after its last frame; without that bound it would wait for ever.
     EXPECT_EQ(shot_->Wait(90), 1) << shot_->Stderr();
     const std::string said = shot_->Stderr();
     EXPECT_NE(said.find("frame 1000000"), std::string::npos) << said;
+    EXPECT_NE(said.find("then none for 3 s"), std::string::npos) << said;
     EXPECT_EQ(Lines(said), 1) << said;
     FILE* png = std::fopen(ShotPath().c_str(), "rb");
     EXPECT_EQ(png, nullptr) << "no picture is saved";

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +17,7 @@
 
 #include "support/program_scratch.h"
 #include "support/trace_reader.h"
+#include "support/case_name.h"
 
 using testing_support::Quote;
 using testing_support::ReadFile;
@@ -154,13 +154,7 @@ TEST_P(BadScriptFile, GivesOnePrintableLineAndStatus2) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadScriptFile, ::testing::ValuesIn(kBadScripts),
-                         [](const ::testing::TestParamInfo<BadScript>& info) {
-                             std::string name = info.param.label;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+                         testing_support::LabelName());
 
 // Address-space limits cannot be set under AddressSanitizer, which reserves terabytes.
 TEST_F(ScriptFile, AHugeOneLineFileIsRejectedWithoutReadingIt) {

@@ -193,6 +193,8 @@ struct GravityCase {
     bool staysUp;
 };
 
+void PrintTo(const GravityCase& c, std::ostream* os) { *os << c.name; }
+
 const GravityCase kGravityCases[] = {
     {"GravityOff", "gravity off: a lifted figure stays in the air", true, true},
     {"GravityOn", "gravity on: a lifted figure comes down", false, false},
@@ -306,6 +308,8 @@ struct DialogCase {
     int rowY;                        // its row in the help popup
     const CResourceDialog* layout;   // client size and controls, in dialog units
 };
+
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
 
 const DialogCase kDialogs[] = {
     {"ControlsDialog", "controls", "k", kFirstRowY, &kControlsLayout},

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -21,6 +20,7 @@
 #include "world/recording.h"
 #include "world/recording_system.h"
 #include "world/replayer.h"
+#include "support/case_name.h"
 
 using platform::Key;
 
@@ -217,6 +217,8 @@ struct BadRecording {
     const char* mentions;  // the message names this, besides the file and line
 };
 
+void PrintTo(const BadRecording& c, std::ostream* os) { *os << c.label; }
+
 const BadRecording kBadRecordings[] = {
     {"no version line", "1 tick\n", "bad.rec:1: a recording starts with its version line"},
     {"unknown kind", "version V\n1 jump 1\n", "bad.rec:2: unknown line kind 'jump'"},
@@ -246,11 +248,7 @@ TEST_P(RecordingErrors, SayFileLineAndProblemInOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recording, RecordingErrors, ::testing::ValuesIn(kBadRecordings),
-                         [](const ::testing::TestParamInfo<BadRecording>& info) {
-                             std::string name = info.param.label;
-                             for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+                         testing_support::LabelName());
 
 TEST(Recording, AnotherVersionReadsWithAWarning) {
     CRecording recording;

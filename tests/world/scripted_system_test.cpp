@@ -8,6 +8,7 @@
 #include "input/controller.h"
 #include "world/input_script.h"
 #include "world/scripted_system.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ struct StickCase {
     float axisY;
     unsigned buttons;  ///< bit k = buttons[k]
 };
+
+void PrintTo(const StickCase& c, std::ostream* os) { *os << c.controls; }
 
 class ScriptedJoystick : public ::testing::TestWithParam<StickCase> {};
 
@@ -54,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, ScriptedJoystick, ::testing::Values(
     StickCase{"left up", -1, -1, 0},
     StickCase{"b1", 0, 0, 0x01},
     StickCase{"b8", 0, 0, 0x80},
-    StickCase{"b2 b4 b5 b7 right", 1, 0, 0x5A}));
+    StickCase{"b2 b4 b5 b7 right", 1, 0, 0x5A}),
+    [](const ::testing::TestParamInfo<StickCase>& info) { return testing_support::CaseName(info.param.controls); });
 
 TEST(ScriptedSystem, WithoutAScriptThereIsNoJoystickAndNoKey) {
     CScriptedSystem system(nullptr);
