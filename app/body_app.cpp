@@ -13,12 +13,14 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/file_path.h"
 #include "app/main_frame.h"
 #include "app/settings_file.h"
 #include "app/settings_location.h"
 #include "app/shell_ui.h"
 #include "app/state_dump.h"
 #include "app/version.h"
+#include "app/write_permission.h"
 #include "platform/sdl_app.h"
 #include "render/gl_renderer.h"
 #include "world/body_view.h"
@@ -76,6 +78,7 @@ std::uint32_t ScreenshotStallMs() {
 }
 
 /// Whether a file can be written at path without creating anything now; the reason if not.
+/// The write rule is the settings file's: mode bits, not access(), which root always passes.
 bool CanWriteFileAt(const std::string& path, std::string& reason) {
     struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
@@ -83,19 +86,18 @@ bool CanWriteFileAt(const std::string& path, std::string& reason) {
             reason = "it is a folder";
             return false;
         }
-        if (access(path.c_str(), W_OK) != 0) {
-            reason = std::strerror(errno);
+        if (!MayWriteFile(path)) {
+            reason = S_ISREG(info.st_mode) ? "the file is read-only" : "it is no regular file";
             return false;
         }
         return true;
     }
-    const std::string::size_type slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = FolderOf(path);
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         reason = "the folder " + folder + " does not exist";
         return false;
     }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    if (!MayWriteFolder(folder)) {
         reason = "the folder " + folder + " cannot be written";
         return false;
     }

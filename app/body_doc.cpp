@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "app/error_text.h"
+#include "app/file_path.h"
 #include "app/file_replace.h"
 #include "app/write_permission.h"
 

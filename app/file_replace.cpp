@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/file_path.h"
 #include "app/write_permission.h"
 
 const char kTemporarySuffix[] = ".tmp-XXXXXX";

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/file_path.h"
 #include "app/file_replace.h"
 #include "app/ini_text.h"
 #include "app/line_reader.h"

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "app/file_path.h"
 #include "app/settings_file.h"
 #include "app/write_permission.h"
 

@@ -40,10 +40,3 @@ bool MayWriteFolder(const std::string& folder) {
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     return ModeAllowsWrite(info) && ClassBits(info, S_IXUSR, S_IXGRP, S_IXOTH);
 }
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}

@@ -13,5 +13,3 @@ bool ModeAllowsWrite(const struct stat& info);
 bool MayWriteFile(const std::string& path);
 /// New files may be made in the folder: it exists and its mode allows writing and searching.
 bool MayWriteFolder(const std::string& folder);
-/// The folder part of a path ("." for a bare name).
-std::string FolderOf(const std::string& path);
