@@ -24,10 +24,10 @@
 #include "platform/sdl_app.h"
 #include "render/gl_renderer.h"
 #include "world/body_view.h"
-#include "world/recorder.h"
-#include "world/recording.h"
-#include "world/recording_system.h"
-#include "world/replayer.h"
+#include "session/recorder.h"
+#include "session/recording.h"
+#include "session/recording_system.h"
+#include "session/replayer.h"
 
 namespace {
 

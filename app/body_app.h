@@ -8,7 +8,7 @@
 
 #include "app/run_options.h"
 #include "render/frame_capture.h"
-#include "world/recording.h"
+#include "session/recording.h"
 
 class CBodyView;
 class CGlRenderer;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "world/printable_word.h"
+#include "session/printable_word.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/run_options.h"
-#include "world/headless_run.h"
+#include "session/headless_run.h"
 
 struct CCommandLine {
     enum class Mode { Window, Headless, Help, Version };

@@ -7,7 +7,7 @@
 #include "app/command_line.h"
 #include "app/settings_location.h"
 #include "app/version.h"
-#include "world/headless_run.h"
+#include "session/headless_run.h"
 
 namespace {
 

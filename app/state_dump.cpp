@@ -5,7 +5,7 @@
 
 #include "render/gl_renderer.h"
 #include "world/body_view.h"
-#include "world/state_writer.h"
+#include "session/state_writer.h"
 
 namespace {
 

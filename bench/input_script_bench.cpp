@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "world/input_script.h"
+#include "session/input_script.h"
 
 namespace {
 

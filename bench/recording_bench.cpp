@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "world/recording.h"
+#include "session/recording.h"
 
 namespace {
 

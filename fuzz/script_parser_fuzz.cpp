@@ -13,8 +13,8 @@
 #include "fuzz/fuzz_target.h"
 #include "input/controller.h"
 #include "platform/fake_system.h"
-#include "world/input_script.h"
-#include "world/scripted_system.h"
+#include "session/input_script.h"
+#include "session/scripted_system.h"
 
 using platform::Key;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
-#include "world/headless_run.h"
+#include "session/headless_run.h"
 
 int main(int argc, char** argv) {
     CCommandLine line;

@@ -1,4 +1,4 @@
-#include "world/recorder.h"
+#include "session/recorder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "world/body_view.h"
-#include "world/recording.h"
-#include "world/recording_system.h"
+#include "session/recording.h"
+#include "session/recording_system.h"
 
 using platform::Key;
 

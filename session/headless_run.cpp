@@ -1,5 +1,16 @@
-#include "world/headless_run.h"
 
+
+#include "session/headless_run.h"
+#include "session/input_script.h"
+#include "session/recorder.h"
+#include "session/recording.h"
+#include "session/recording_system.h"
+#include "session/replayer.h"
+#include "session/scripted_system.h"
+#include "session/state_writer.h"
+#include "session/trace_writer.h"
+#include "world/body_view.h"
+#include "world/profile.h"
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -7,17 +18,6 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
-
-#include "world/body_view.h"
-#include "world/input_script.h"
-#include "world/profile.h"
-#include "world/recorder.h"
-#include "world/recording.h"
-#include "world/recording_system.h"
-#include "world/replayer.h"
-#include "world/scripted_system.h"
-#include "world/state_writer.h"
-#include "world/trace_writer.h"
 
 namespace {
 

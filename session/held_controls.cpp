@@ -1,4 +1,4 @@
-#include "world/held_controls.h"
+#include "session/held_controls.h"
 
 #include <algorithm>
 #include <climits>

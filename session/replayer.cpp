@@ -1,4 +1,4 @@
-#include "world/replayer.h"
+#include "session/replayer.h"
 
 #include "world/body_view.h"
 

@@ -1,4 +1,4 @@
-#include "world/recording_system.h"
+#include "session/recording_system.h"
 
 bool CRecordingSystem::IsKeyDown(platform::Key key) {
     const bool down = inner_.IsKeyDown(key);

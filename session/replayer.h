@@ -4,8 +4,8 @@
 // controllers poll the recorded input from the replay's machine. The
 // window's gated tick, the timed demo and --simulate all drive it the same way.
 
-#include "world/recording.h"
-#include "world/replay_system.h"
+#include "session/recording.h"
+#include "session/replay_system.h"
 
 class CBodyView;
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "world/input_script.h"
+#include "session/input_script.h"
 
 using platform::Key;
 

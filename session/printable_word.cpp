@@ -1,4 +1,4 @@
-#include "world/printable_word.h"
+#include "session/printable_word.h"
 
 std::string PrintableWord(std::string_view word) {
     static const char kHex[] = "0123456789abcdef";

@@ -1,4 +1,4 @@
-#include "world/input_script.h"
+#include "session/input_script.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "world/printable_word.h"
-#include "world/script_line_reader.h"
+#include "session/printable_word.h"
+#include "session/script_line_reader.h"
 
 using platform::Key;
 

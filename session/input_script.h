@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "world/held_controls.h"
+#include "session/held_controls.h"
 
 class CScriptLineReader;
 

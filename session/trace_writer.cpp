@@ -1,4 +1,4 @@
-#include "world/trace_writer.h"
+#include "session/trace_writer.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "world/script_line_reader.h"
+#include "session/script_line_reader.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "world/replay_system.h"
+#include "session/replay_system.h"
 
-#include "world/recording.h"
+#include "session/recording.h"
 
 namespace {
 constexpr std::uint32_t kStickRange = 65535;

@@ -1,4 +1,4 @@
-#include "world/recording.h"
+#include "session/recording.h"
 
 #include <cctype>
 #include <cerrno>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "world/input_script.h"
-#include "world/printable_word.h"
+#include "session/input_script.h"
+#include "session/printable_word.h"
 
 using platform::Key;
 

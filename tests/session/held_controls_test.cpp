@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "world/held_controls.h"
+#include "session/held_controls.h"
 
 namespace {
 

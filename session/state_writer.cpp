@@ -1,4 +1,4 @@
-#include "world/state_writer.h"
+#include "session/state_writer.h"
 
 #include "world/body_view.h"
 

@@ -16,10 +16,10 @@
 #include "platform/fake_system.h"
 #include "world/body_view.h"
 #include "world/profile.h"
-#include "world/recorder.h"
-#include "world/recording.h"
-#include "world/recording_system.h"
-#include "world/replayer.h"
+#include "session/recorder.h"
+#include "session/recording.h"
+#include "session/recording_system.h"
+#include "session/replayer.h"
 #include "support/case_name.h"
 
 using platform::Key;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "input/controller.h"
-#include "world/input_script.h"
-#include "world/scripted_system.h"
+#include "session/input_script.h"
+#include "session/scripted_system.h"
 #include "support/case_name.h"
 
 namespace {

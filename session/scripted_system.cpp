@@ -1,6 +1,6 @@
-#include "world/scripted_system.h"
+#include "session/scripted_system.h"
 
-#include "world/input_script.h"
+#include "session/input_script.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "world/held_controls.h"
+#include "session/held_controls.h"
 #include "world/world_edit.h"
 
 class CRecording {
