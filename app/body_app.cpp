@@ -24,10 +24,8 @@
 #include "platform/sdl_app.h"
 #include "render/gl_renderer.h"
 #include "world/body_view.h"
-#include "session/recorder.h"
 #include "session/recording.h"
-#include "session/recording_system.h"
-#include "session/replayer.h"
+#include "session/session_driver.h"
 
 namespace {
 
@@ -127,14 +125,12 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
         return false;
     }
 
-    // The world asks a noting machine, which asks the recording while one plays, else SDL.
+    // The world asks the session's machine: the recording while one plays, else SDL.
     platform::SdlSystem& system = platform_->System();
-    if (replay_) replayer_ = std::make_unique<CReplayer>(*replay_, &system);
-    inputSystem_ = std::make_unique<CRecordingSystem>(replayer_ ? replayer_->System() : system);
-    view_ = std::make_unique<CBodyView>(*inputSystem_, *settings_);
-    recorder_ = std::make_unique<CRecorder>(*view_, *inputSystem_, kVersionText);
-    if (replayer_) replayer_->Start(*view_);
-    if (!options_.recordPath.empty() && !recorder_->StartFile(options_.recordPath, error)) {
+    session_ = std::make_unique<CSessionDriver>(system, replay_.get());
+    view_ = std::make_unique<CBodyView>(session_->System(), *settings_);
+    session_->Attach(*view_, kVersionText, true);
+    if (!options_.recordPath.empty() && !session_->StartRecording(options_.recordPath, error)) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         return false;
     }
@@ -180,7 +176,7 @@ int CBodyApp::Run() {
                        return more;
                    });
     std::string error;
-    if (!recorder_->StopFile(error)) {
+    if (!session_->Finish(error)) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         exitStatus_ = 1;
     }
@@ -204,38 +200,32 @@ bool CBodyApp::OnIdle(long count) {
         TimedemoFrame();
         return true;
     }
-    activeView->Tick([this] { if (replayer_) replayer_->BeforeUpdating(*view_); },
-                     [this] { return AfterUpdate(); });
+    if (session_) {
+        session_->WindowPass();
+    } else {
+        activeView->Tick();  // a view shown without a session of ours (a test's) ticks on its own
+    }
     ReportRecorderFailure();
     DumpAtReplayEnd();
     return true;
 }
 
 
-bool CBodyApp::AfterUpdate() {
-    // The recorder counts the tick first, so the edits a replay makes after its last one
-    // are recorded after that tick too.
-    if (recorder_) recorder_->AfterUpdate();
-    if (replayer_) replayer_->AfterUpdate(*view_);
-    return true;
-}
-
 void CBodyApp::DumpAtReplayEnd() {
-    if (!replayer_ || replayer_->Playing() || replayEndDumped_) return;
+    if (!replay_ || session_->Replaying() || replayEndDumped_) return;
     replayEndDumped_ = true;
     if (!options_.dumpStatePath.empty()) {
         WriteDump();
     }
 }
 
-bool CBodyApp::Replaying() const { return replayer_ && replayer_->Playing(); }
+bool CBodyApp::Replaying() const { return session_ && session_->Replaying(); }
 
 bool CBodyApp::SkipToShownTick() {
-    if (replayer_->NextTick() >= replay_->FromTick()) return false;
+    if (session_->ReplayTick() >= replay_->FromTick()) return false;
     const long long start = NowMicros();
-    while (Replaying() && replayer_->NextTick() < replay_->FromTick() && NowMicros() - start < kSkipSliceMicros) {
-        replayer_->BeforeUpdating(*view_);
-        view_->RunUpdatingTick([this] { return AfterUpdate(); });
+    while (Replaying() && session_->ReplayTick() < replay_->FromTick() && NowMicros() - start < kSkipSliceMicros) {
+        session_->RunTick();
     }
     return true;
 }
@@ -243,8 +233,7 @@ bool CBodyApp::SkipToShownTick() {
 void CBodyApp::TimedemoFrame() {
     const long long start = NowMicros();
     if (demoFrames_ == 0) demoStart_ = start;
-    replayer_->BeforeUpdating(*view_);
-    view_->RunUpdatingTick([this] { return AfterUpdate(); });
+    session_->RunTick();
     view_->RenderFrame();
     demoWorst_ = std::max(demoWorst_, NowMicros() - start);
     ++demoFrames_;
@@ -253,20 +242,21 @@ void CBodyApp::TimedemoFrame() {
 
 void CBodyApp::EndReplay() {
     if (!Replaying()) return;
-    replayer_->Stop();
+    session_->EndReplay();
     if (options_.timedemo) platform_->RequestQuit();
 }
 
 void CBodyApp::ToggleRecording() {
     std::string error;
-    if (recorder_->Recording()) {
-        if (!recorder_->StopFile(error)) std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+    CRecorder& recorder = *session_->Recorder();
+    if (recorder.Recording()) {
+        if (!recorder.StopFile(error)) std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         return;
     }
     // Two recordings started within a second get numbered names; nothing is overwritten.
     for (int attempt = 1; attempt <= 9; ++attempt) {
         const std::string path = RecordingPath(settings_->Path(), attempt);
-        if (recorder_->StartFile(path, error)) return;
+        if (recorder.StartFile(path, error)) return;
         if (errno != EEXIST) break;
     }
     std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
@@ -274,7 +264,7 @@ void CBodyApp::ToggleRecording() {
 
 void CBodyApp::ReportRecorderFailure() {
     std::string error;
-    if (recorder_ && recorder_->TakeFailure(error)) std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+    if (session_ && session_->Recorder()->TakeFailure(error)) std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
 }
 
 void CBodyApp::OnEvent(const platform::WindowEvent& e) {
@@ -336,7 +326,7 @@ void CBodyApp::AfterFrame() {
     if (platform_->HasQueuedUiKeys() && !platform_->System().ViewHasFocus()) PostRepaintOnce();
     if (shell_->TakeRecordRequest()) ToggleRecording();
     if (shell_->TakeEndReplayRequest()) EndReplay();
-    shell_->SetSession(recorder_->Recording(), Replaying());
+    shell_->SetSession(session_->Recorder()->Recording(), Replaying());
 
     if (options_.screenshotPath.empty()) return;
     CheckScreenshotProgress();
@@ -394,7 +384,7 @@ void CBodyApp::WriteDump() {
     CDumpContext context;
     context.viewTop = frame_->MenuBarHeight();
     context.sequence = ++dumpSequence_;
-    context.ticks = recorder_->TicksRun();
+    context.ticks = session_->Recorder()->TicksRun();
     context.modalOpen = shell_->IsModalOpen();
     context.replaying = Replaying();
     CUiDumpState& ui = context.ui;
@@ -421,10 +411,10 @@ void CBodyApp::ExitInstance() {
     renderer_.reset();
     if (imguiStarted_) ImGui::DestroyContext();
     imguiStarted_ = false;
-    recorder_.reset();  // writes its end line; it watches the world, so it goes first
+    // The session writes its recording's end line; it watches the world, so it goes first.
+    if (session_) session_->Detach();
     view_.reset();
-    inputSystem_.reset();
-    replayer_.reset();
+    session_.reset();
     shell_.reset();
     frame_.reset();
     platform_.reset();

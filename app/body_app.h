@@ -12,9 +12,7 @@
 
 class CBodyView;
 class CGlRenderer;
-class CRecorder;
-class CRecordingSystem;
-class CReplayer;
+class CSessionDriver;
 class CMainFrame;
 class CSettingsFile;
 class CShellUi;
@@ -55,8 +53,6 @@ private:
     /// The --dump-state file, with the shell's state beside the world's.
     void WriteDump();
     void ExitInstance();
-    /// The hook after every update: the recorder, then the replay.
-    bool AfterUpdate();
     /// A recording is being played into the world.
     bool Replaying() const;
     /// Runs the ticks before the recording's first shown tick at once, a slice per call.
@@ -74,9 +70,7 @@ private:
     std::unique_ptr<platform::SdlApp> platform_;
     std::unique_ptr<CSettingsFile> settings_;
     std::unique_ptr<CRecording> replay_;
-    std::unique_ptr<CReplayer> replayer_;
-    std::unique_ptr<CRecordingSystem> inputSystem_;  ///< what the world asks: live or replayed, noted
-    std::unique_ptr<CRecorder> recorder_;
+    std::unique_ptr<CSessionDriver> session_;  ///< what the world asks, the recorder and the replay
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<CBodyView> view_;
     std::unique_ptr<CShellUi> shell_;

@@ -1,23 +1,21 @@
-
-
 #include "session/headless_run.h"
-#include "session/input_script.h"
-#include "session/recorder.h"
-#include "session/recording.h"
-#include "session/recording_system.h"
-#include "session/replayer.h"
-#include "session/scripted_system.h"
-#include "session/state_writer.h"
-#include "session/trace_writer.h"
-#include "world/body_view.h"
-#include "world/profile.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <system_error>
+
+#include "session/input_script.h"
+#include "session/recorder.h"
+#include "session/recording.h"
+#include "session/scripted_system.h"
+#include "session/session_driver.h"
+#include "session/state_writer.h"
+#include "session/trace_writer.h"
+#include "world/body_view.h"
+#include "world/profile.h"
 
 namespace {
 
@@ -73,50 +71,58 @@ bool WriteFinalState(const std::string& path, const CBodyView& world, long ticks
     return true;
 }
 
+namespace {
+
+/// After each update of a headless run: its trace line, then a requested stop.
+class CHeadlessHooks : public ISessionHooks {
+public:
+    explicit CHeadlessHooks(CTraceWriter* trace) : trace_(trace) {}
+    /// 0 while the run goes on, else its exit status.
+    int status = 0;
+
+    bool AfterUpdate(CBodyView& world, long update) override {
+        status = ::AfterUpdate(trace_, update, world);
+        return status == 0;
+    }
+
+private:
+    CTraceWriter* trace_;
+};
+
+}  // namespace
+
 int RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script, const CRecording* recording,
                      CTraceWriter* trace, const char* programVersion) {
-    // A script answers through the scripted machine, a recording through a replay's;
-    // either way the world asks a noting machine, so the run can itself be recorded.
+    // A script answers through the scripted machine, a recording through the session's replay.
     CScriptedSystem scripted(script);
-    std::unique_ptr<CReplayer> replayer;
-    if (recording) replayer = std::make_unique<CReplayer>(*recording, nullptr);
-    CRecordingSystem system(replayer ? replayer->System() : static_cast<platform::ISystem&>(scripted));
+    CSessionDriver session(scripted, recording);
     CFixedProfile profile(options.fastForward ? 1 : 0, options.gravity ? 1 : 0);
-    CBodyView world(system, profile);
+    CBodyView world(session.System(), profile);
+    CHeadlessHooks hooks(trace);
+    session.AddHooks(hooks);
+    session.Attach(world, programVersion, !options.recordPath.empty());
     std::string error;
-    std::unique_ptr<CRecorder> recorder;
-    if (!options.recordPath.empty()) {
-        recorder = std::make_unique<CRecorder>(world, system, programVersion);
-        if (!recorder->StartFile(options.recordPath, error)) {
-            std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
-            return 1;
-        }
+    if (!options.recordPath.empty() && !session.StartRecording(options.recordPath, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        session.Detach();
+        return 1;
     }
-    if (replayer) replayer->Start(world);
 
-    long update = 0;
-    int status = 0;
-    const auto afterUpdate = [&] {
-        ++update;
-        status = AfterUpdate(trace, update, world);
-        // The recorder counts the tick before a replay applies its closing edits.
-        if (recorder) recorder->AfterUpdate();
-        if (replayer) replayer->AfterUpdate(world);
-        return status == 0;
-    };
     const long ticks = options.allTicks && recording ? recording->LastTick() : options.ticks;
     long ran = 0;
-    for (long tick = 1; tick <= ticks && status == 0; ++tick) {
+    for (long tick = 1; tick <= ticks && hooks.status == 0; ++tick) {
         scripted.tick = tick;
-        if (replayer) replayer->BeforeUpdating(world);
-        world.RunUpdatingTick(afterUpdate);
+        session.RunTick();
         ran = tick;
     }
+    int status = hooks.status;
     if (status == 0 && stopSignal != 0) status = SignalStatus();
-    if (recorder && (!recorder->StopFile(error) || recorder->TakeFailure(error))) {
+    CRecorder* recorder = session.Recorder();
+    if (recorder && (!session.Finish(error) || recorder->TakeFailure(error))) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         if (status == 0) status = 1;
     }
+    session.Detach();
     if (status == 0 && !options.dumpPath.empty() && !WriteFinalState(options.dumpPath, world, ran, error)) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         status = 1;

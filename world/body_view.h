@@ -83,6 +83,9 @@ public:
     /// step and updates (a replay applies its edits there); afterUpdate() after each update.
     template <class Before, class Hook>
     void Tick(Before&& beforeUpdating, Hook&& afterUpdate);
+    /// The same, and a due tick runs only when ready() says so (a session waiting for input says no).
+    template <class Ready, class Before, class Hook>
+    void Tick(Ready&& ready, Before&& beforeUpdating, Hook&& afterUpdate);
     /// Refreshes both controllers from the platform, player 1's first.
     void PollControllers();
     /// Whether more than 20 ms have passed since the last update; if so, the interval restarts now.
@@ -142,9 +145,14 @@ private:
 
 template <class Before, class Hook>
 void CBodyView::Tick(Before&& beforeUpdating, Hook&& afterUpdate) {
+    Tick([] { return true; }, beforeUpdating, afterUpdate);
+}
+
+template <class Ready, class Before, class Hook>
+void CBodyView::Tick(Ready&& ready, Before&& beforeUpdating, Hook&& afterUpdate) {
     if (!system_->ViewHasFocus()) return;
     PollControllers();
-    if (UpdateDue()) {
+    if (ready() && UpdateDue()) {
         beforeUpdating();
         AdvanceTick(afterUpdate);
     }
