@@ -12,7 +12,7 @@
 #include "app/file_path.h"
 #include "app/file_replace.h"
 #include "app/ini_text.h"
-#include "app/line_reader.h"
+#include "session/line_reader.h"
 #include "app/write_permission.h"
 
 namespace {

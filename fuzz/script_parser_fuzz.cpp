@@ -25,7 +25,7 @@ struct CHeld {
     long to;
     int player;
     unsigned keys;      // bit per platform::Key
-    unsigned joystick;  // CInputScript::JoystickBit flags
+    unsigned joystick;  // CHeldControls::JoystickBit flags
 };
 
 bool KeyBitOf(const std::string& word, unsigned& bits) {
@@ -48,7 +48,7 @@ bool JoystickBitOf(const std::string& word, unsigned& bits) {
         }
     }
     if (word.size() == 2 && word[0] == 'b' && word[1] >= '1' && word[1] <= '8') {
-        bits |= CInputScript::kFirstButton << (word[1] - '1');
+        bits |= CHeldControls::kFirstButton << (word[1] - '1');
         return true;
     }
     return false;
@@ -123,12 +123,12 @@ void CheckQueries(const CInputScript& script, const std::vector<CHeld>& held) {
         system.tick = t;
         controller.Poll();
         for (int b = 0; b < 8; ++b) {
-            if (controller.buttons[b] != ((joystick & (CInputScript::kFirstButton << b)) != 0)) {
+            if (controller.buttons[b] != ((joystick & (CHeldControls::kFirstButton << b)) != 0)) {
                 FuzzFail("a joystick button differs from the held controls");
             }
         }
-        if ((joystick & CInputScript::kStickRight) && controller.axisX != 1) FuzzFail("stick right not applied");
-        if (!(joystick & (CInputScript::kStickLeft | CInputScript::kStickRight)) && controller.axisX != 0) {
+        if ((joystick & CHeldControls::kStickRight) && controller.axisX != 1) FuzzFail("stick right not applied");
+        if (!(joystick & (CHeldControls::kStickLeft | CHeldControls::kStickRight)) && controller.axisX != 0) {
             FuzzFail("stick x moved with no direction held");
         }
     }

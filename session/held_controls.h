@@ -7,6 +7,15 @@
 
 class CHeldControls {
 public:
+    /// Player 2's controls as bits of CHeld::joystick: four directions, then buttons 1..8.
+    enum JoystickBit : unsigned {
+        kStickLeft = 1u << 0,
+        kStickRight = 1u << 1,
+        kStickUp = 1u << 2,
+        kStickDown = 1u << 3,
+        kFirstButton = 1u << 4,
+    };
+
     /// Player 1's keys (bit per platform::Key) and player 2's joystick bits.
     struct CHeld {
         unsigned keys = 0;

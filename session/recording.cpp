@@ -1,38 +1,26 @@
 #include "session/recording.h"
 
-#include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <climits>
+#include <queue>
 
-#include "session/input_script.h"
+#include "session/line_reader.h"
 #include "session/printable_word.h"
+#include "session/script_words.h"
 
 using platform::Key;
+using script::CWords;
+using script::ParseWhole;
 
 namespace {
 
-struct CKeyName {
-    const char* name;
-    Key key;
-};
-
-// The input script's words for player 1's keys.
-constexpr CKeyName kKeyNames[] = {
-    {"left", Key::Left}, {"right", Key::Right}, {"up", Key::Up}, {"down", Key::Down},
-    {"shift", Key::Shift}, {"z", Key::Z}, {"x", Key::X}, {"a", Key::A},
-    {"c", Key::C}, {"s", Key::S}, {"d", Key::D},
-};
-
 constexpr const char* kAxisNames[6] = {"x", "y", "z", "r", "u", "v"};
 
-// A range of 0..65535 halves to 32767, so these convert to exactly -1, 0 and +1.
-constexpr std::uint32_t kStickLow = 0;
-constexpr std::uint32_t kStickCentre = 32767;
-constexpr std::uint32_t kStickHigh = 65534;
-constexpr std::uint32_t kStickMax = 65535;
 /// As for input scripts: no line of a recording comes near this.
 constexpr std::size_t kLongestLine = 4096;
 /// Some fifty hours of play; a bigger file is not one of ours.
@@ -49,75 +37,27 @@ constexpr CEditName kEditNames[] = {
     {CWorldEdit::Gravity, "gravity"}, {CWorldEdit::FastForward, "fast-forward"},
 };
 
-unsigned KeyBit(Key key) { return 1u << static_cast<int>(key); }
-
-std::string Lower(std::string word) {
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return word;
-}
-
-/// A whole word of decimal digits, at most max.
-bool ParseWhole(const std::string& word, long max, long& value) {
-    if (word.empty() || word.size() > 12) return false;
-    for (char c : word) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    }
-    errno = 0;
-    value = std::strtol(word.c_str(), nullptr, 10);
-    return errno == 0 && value <= max;
-}
-
-bool ParseTick(const std::string& word, long& tick) { return ParseWhole(word, 1000000000L, tick) && tick >= 1; }
-
 /// Far beyond any place the mouse can reach (the room spans +-50, the view 400), and far
 /// enough from the float range that no distance or square computed from it overflows.
 constexpr float kLargestCoordinate = 1e6f;
 
 /// A float written with %.9g or %a, within kLargestCoordinate; reads back to the bits it was written from.
-bool ParseFloat(const std::string& word, float& value) {
-    if (word.empty()) return false;
+bool ParseFloat(std::string_view word, float& value) {
+    if (word.empty() || word.size() > 64) return false;
+    const std::string text(word);
     char* end = nullptr;
     errno = 0;
-    value = std::strtof(word.c_str(), &end);
-    return end == word.c_str() + word.size() && errno == 0 && std::isfinite(value) &&
+    value = std::strtof(text.c_str(), &end);
+    // Underflow is no error here: a value below the normal range (1e-40) reads as the nearest float.
+    const bool inRange = errno == 0 || (errno == ERANGE && std::fabs(value) < FLT_MIN);
+    return end == text.c_str() + text.size() && inRange && std::isfinite(value) &&
            std::fabs(value) <= kLargestCoordinate;
 }
 
-/// The lines of text and whether the last one is complete (ends in a newline).
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        // A last line without its newline was cut short: the session was killed while writing it.
-        if (end == std::string::npos) break;
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
-/// The words of a line, up to a word starting with '#' (a comment).
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && blank(line[i])) ++i;
-        if (i == line.size() || line[i] == '#') break;
-        const std::size_t start = i;
-        while (i < line.size() && !blank(line[i])) ++i;
-        words.emplace_back(line, start, i - start);
-    }
-    return words;
-}
-
 /// The line's text after its first word, single-spaced.
-std::string Rest(const std::vector<std::string>& words) {
+std::string Rest(const CWords& words) {
     std::string rest;
-    for (std::size_t i = 1; i < words.size(); ++i) rest += (i > 1 ? " " : "") + words[i];
+    for (std::size_t i = 1; i < words.size(); ++i) rest += (i > 1 ? " " : "") + std::string(words[i]);
     return rest;
 }
 
@@ -130,18 +70,16 @@ const char* CRecording::EditName(CWorldEdit::Kind kind) {
     return "?";
 }
 
-const char* CRecording::KeyName(Key key) {
-    for (const CKeyName& k : kKeyNames) {
-        if (k.key == key) return k.name;
-    }
-    return nullptr;
-}
+const char* CRecording::KeyName(Key key) { return script::KeyName(key); }
 
 const char* CRecording::AxisName(int a) { return kAxisNames[a]; }
 
 bool CRecording::LooksLikeRecording(const std::string& text) {
-    for (const std::string& line : SplitLines(text + "\n")) {
-        const std::vector<std::string> words = Words(line);
+    CLineReader reader(CLineReader::InMemory{}, text, text.size(), text.size());
+    std::string line;
+    CWords words;
+    while (reader.NextNotEmpty(line) == CLineReader::Line) {
+        script::SplitWords(CLineReader::Text(line), words);
         if (!words.empty()) return words[0] == "version";
     }
     return false;
@@ -149,58 +87,55 @@ bool CRecording::LooksLikeRecording(const std::string& text) {
 
 bool CRecording::Load(const std::string& path, const char* programVersion, std::string& error,
                       std::string& warning) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = path + ": cannot open the recording: " + std::strerror(errno);
+    // Only a regular file opens, and the open never waits: a FIFO without a writer is refused.
+    CLineReader reader(path, kLongestLine, kLargestRecording);
+    if (reader.NotRegular()) {
+        error = path + ": a recording must be a regular file, not a pipe, a device or a folder";
         return false;
     }
-    // Read in blocks, and stop at a line past the bound: /dev/zero is no recording either.
-    std::string text;
-    char block[64 * 1024];
-    std::size_t sinceNewline = 0;
-    bool tooLong = false;
-    std::size_t n = 0;
-    while (!tooLong && (n = std::fread(block, 1, sizeof block, file)) > 0) {
-        for (std::size_t i = 0; i < n && !tooLong; ++i) {
-            sinceNewline = block[i] == '\n' ? 0 : sinceNewline + 1;
-            tooLong = sinceNewline > kLongestLine;
-        }
-        text.append(block, n);
-        if (text.size() > kLargestRecording) {
-            error = path + ": larger than " + std::to_string(kLargestRecording >> 20) + " MB; is this a recording?";
-            std::fclose(file);
-            return false;
-        }
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        error = path + ": cannot read the recording: " + std::strerror(readErrno);
+    if (!reader.IsOpen()) {
+        error = path + ": cannot open the recording: " + std::strerror(reader.Errno());
         return false;
     }
-    // A line past the bound is reported as such, complete or not.
-    if (tooLong) text += '\n';
-    return Parse(text, path, programVersion, error, warning);
+    return Read(reader, path, programVersion, error, warning);
 }
 
 bool CRecording::Parse(const std::string& text, const std::string& name, const char* programVersion,
                        std::string& error, std::string& warning) {
+    CLineReader reader(CLineReader::InMemory{}, text, kLongestLine, kLargestRecording);
+    return Read(reader, name, programVersion, error, warning);
+}
+
+bool CRecording::Read(CLineReader& reader, const std::string& name, const char* programVersion,
+                      std::string& error, std::string& warning) {
     *this = CRecording();
     held_.Clear();
     editStart_ = {0, 0};
-    const std::vector<std::string> lines = SplitLines(text);
-    int number = 0;
-    for (const std::string& line : lines) {
-        ++number;
-        if (line.size() > kLongestLine) {
-            error = name + ":" + std::to_string(number) + ": line longer than " + std::to_string(kLongestLine) +
-                    " bytes; is this a recording?";
+    std::string line;
+    CWords words;
+    for (;;) {
+        const CLineReader::Result result = reader.NextNotEmpty(line);
+        const std::string where = name + ":" + std::to_string(reader.LineNumber()) + ": ";
+        if (result == CLineReader::End) break;
+        if (result == CLineReader::Failed) {
+            error = name + ": cannot read the recording: " + std::strerror(reader.Errno());
             return false;
         }
-        const std::vector<std::string> words = Words(line);
+        if (result == CLineReader::TooLarge) {
+            error = name + ": larger than " + std::to_string(kLargestRecording >> 20) + " MB; is this a recording?";
+            return false;
+        }
+        if (result == CLineReader::TooLong) {
+            // A last line without its newline was cut short, whatever its length (a NUL tail
+            // left by a power cut, say): dropped, as a short one is.
+            if (!reader.LongLineEnds()) break;
+            error = where + "line longer than " + std::to_string(kLongestLine) + " bytes; is this a recording?";
+            return false;
+        }
+        // A last line without its newline was cut short: the session was killed while writing it.
+        if (line.empty() || line.back() != '\n') break;
+        script::SplitWords(CLineReader::Text(line), words);
         if (words.empty()) continue;
-        const std::string where = name + ":" + std::to_string(number) + ": ";
         if (version_.empty()) {
             if (words[0] != "version" || words.size() < 2) {
                 error = where + "a recording starts with its version line ('version Vovazudor Version 1.4')";
@@ -231,11 +166,10 @@ bool CRecording::Parse(const std::string& text, const std::string& name, const c
     return true;
 }
 
-bool CRecording::ParseLine(const std::vector<std::string>& words, const std::string& where,
-                           std::string& error) {
+bool CRecording::ParseLine(const CWords& words, const std::string& where, std::string& error) {
     long tick = 0;
-    if (!ParseTick(words[0], tick)) {
-        error = where + "'" + PrintableWord(words[0]) + "' is not a tick number (1 or more)";
+    if (!script::ParseTick(words[0], tick)) {
+        error = where + script::Quoted(words[0]) + " is not a tick number (1 or more)";
         return false;
     }
     if (words.size() < 2) {
@@ -243,9 +177,9 @@ bool CRecording::ParseLine(const std::vector<std::string>& words, const std::str
         return false;
     }
     long ignored = 0;
-    if (ParseWhole(words[1], 1000000000L, ignored)) return ParseRange(words, where, error);
+    if (ParseWhole(words[1], LONG_MAX, ignored)) return ParseRange(words, where, error);
 
-    const std::string& kind = words[1];
+    const std::string kind(words[1]);
     const long next = lastTick_ + 1;
     if (kind == "from") {
         if (words.size() != 2) {
@@ -273,61 +207,43 @@ bool CRecording::ParseLine(const std::vector<std::string>& words, const std::str
         editStart_.push_back(edits_.size());
         return true;
     }
-    return ParseEdit(tick, words, where, error);
+    return ParseEdit(words, where, error);
 }
 
-bool CRecording::ParseRange(const std::vector<std::string>& words, const std::string& where,
-                            std::string& error) {
-    long from = 0, to = 0;
-    if (!ParseTick(words[0], from) || !ParseTick(words[1], to)) {
-        error = where + "'" + PrintableWord(words[1]) + "' is not a tick number (1 or more)";
+bool CRecording::ParseRange(const CWords& words, const std::string& where, std::string& error) {
+    script::CHeldLine line;
+    CWords others;
+    if (!script::ReadHeldLine(words, line, error, &others)) {
+        error = where + error;
         return false;
     }
-    if (from > to) {
-        error = where + "FROM " + PrintableWord(words[0]) + " is after TO " + PrintableWord(words[1]);
-        return false;
-    }
-    if (words.size() < 3 || (words[2] != "1" && words[2] != "2")) {
-        error = where + "player '" + (words.size() < 3 ? std::string() : PrintableWord(words[2])) + "' must be 1 or 2";
-        return false;
-    }
-    const int player = words[2] == "1" ? 1 : 2;
-    if (words.size() < 4) {
-        error = where + "no control named after the player";
-        return false;
-    }
-    CHeldControls::CHeld held;
-    CPositions named{from, to, 0, {}};
-    for (std::size_t i = 3; i < words.size(); ++i) {
-        // The script's words, and for player 2 exact positions: AXIS=0..65535.
-        if (CInputScript::ParseControlWord(player, words[i], held)) continue;
-        const std::string word = Lower(words[i]);
-        const std::size_t eq = player == 2 ? word.find('=') : std::string::npos;
+    // Besides the script's words, player 2 may name exact positions: AXIS=0..65535.
+    CPositions named{line.from, line.to, 0, {}};
+    for (std::string_view word : others) {
+        const std::size_t eq = line.player == 2 ? word.find('=') : std::string_view::npos;
         int axis = -1;
-        for (int a = 0; a < 6 && eq != std::string::npos; ++a) {
-            if (word.compare(0, eq, kAxisNames[a]) == 0) axis = a;
+        for (int a = 0; a < 6 && eq != std::string_view::npos; ++a) {
+            if (script::SameIgnoringCase(word.substr(0, eq), kAxisNames[a])) axis = a;
         }
         if (axis < 0) {
-            error = where + "unknown control '" + PrintableWord(words[i]) + "' for player " + words[2];
+            error = where + "unknown control " + script::Quoted(word) + " for player " + std::to_string(line.player);
             return false;
         }
         long value = 0;
-        if (!ParseWhole(word.substr(eq + 1), kStickMax, value)) {
-            error = where + "stick position '" + PrintableWord(words[i]) + "' must be 0 to 65535";
+        if (!ParseWhole(word.substr(eq + 1), CStickPosition::kRange, value)) {
+            error = where + "stick position " + script::Quoted(word) + " must be 0 to 65535";
             return false;
         }
         named.axes[axis] = static_cast<std::uint32_t>(value);
         named.axisSet |= 1 << axis;
     }
-    held_.Add(from, to, held);
+    held_.Add(line.from, line.to, line.held);
     if (named.axisSet) positions_.push_back(named);
     return true;
 }
 
-bool CRecording::ParseEdit(long tick, const std::vector<std::string>& words, const std::string& where,
-                           std::string& error) {
-    (void)tick;
-    const std::string& kind = words[1];
+bool CRecording::ParseEdit(const CWords& words, const std::string& where, std::string& error) {
+    const std::string_view kind = words[1];
     const CEditName* found = nullptr;
     for (const CEditName& e : kEditNames) {
         if (kind == e.name) found = &e;
@@ -391,42 +307,73 @@ bool CRecording::ParseEdit(long tick, const std::vector<std::string>& words, con
 }
 
 void CRecording::BuildPositions() {
-    // Ranges of named positions are clipped to the ticks that ran; ours cover one tick each.
-    positionTicks_.assign(static_cast<std::size_t>(lastTick_) + 1, CStick{});
-    positionSet_.assign(positionTicks_.size(), 0);
-    for (const CPositions& r : positions_) {
-        const long to = r.to < lastTick_ ? r.to : lastTick_;
-        for (long t = r.from; t <= to; ++t) {
+    // Each axis takes its value from the last line (in file order) naming it over a tick: a sweep
+    // over the ranges' starts and ends, keeping per axis the covering lines by their order, so the
+    // cost is (ranges) log (ranges) however many ticks they span.
+    struct CBound {
+        long tick;
+        std::size_t range;
+    };
+    std::vector<CBound> starts;
+    for (std::size_t i = 0; i < positions_.size(); ++i) {
+        if (positions_[i].from <= lastTick_) starts.push_back({positions_[i].from, i});
+    }
+    std::stable_sort(starts.begin(), starts.end(), [](const CBound& a, const CBound& b) { return a.tick < b.tick; });
+    std::vector<long> points;
+    for (const CBound& b : starts) {
+        points.push_back(b.tick);
+        const long end = positions_[b.range].to;
+        if (end < lastTick_) points.push_back(end + 1);
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+
+    std::priority_queue<std::size_t> covering[6];  // latest line first
+    std::size_t next = 0;
+    positionChanges_.clear();
+    for (long tick : points) {
+        for (; next < starts.size() && starts[next].tick <= tick; ++next) {
             for (int a = 0; a < 6; ++a) {
-                if (!(r.axisSet & (1 << a))) continue;
-                positionTicks_[static_cast<std::size_t>(t)].axes[a] = r.axes[a];
-                positionSet_[static_cast<std::size_t>(t)] |= static_cast<std::uint8_t>(1 << a);
+                if (positions_[starts[next].range].axisSet & (1 << a)) covering[a].push(starts[next].range);
             }
         }
+        CPositionChange change{tick, 0, {}};
+        for (int a = 0; a < 6; ++a) {
+            while (!covering[a].empty() && positions_[covering[a].top()].to < tick) covering[a].pop();
+            if (covering[a].empty()) continue;
+            change.axisSet |= static_cast<std::uint8_t>(1 << a);
+            change.axes[a] = positions_[covering[a].top()].axes[a];
+        }
+        if (positionChanges_.empty() || !SameNamed(positionChanges_.back(), change)) positionChanges_.push_back(change);
     }
     positions_.clear();
+    positions_.shrink_to_fit();
+}
+
+bool CRecording::SameNamed(const CPositionChange& a, const CPositionChange& b) {
+    if (a.axisSet != b.axisSet) return false;
+    for (int k = 0; k < 6; ++k) {
+        if ((a.axisSet & (1 << k)) && a.axes[k] != b.axes[k]) return false;
+    }
+    return true;
 }
 
 bool CRecording::IsKeyHeld(long tick, Key key) const {
     if (tick < 1 || tick > lastTick_) return false;
-    return (held_.At(tick).keys & KeyBit(key)) != 0;
+    return (held_.At(tick).keys & script::KeyBit(key)) != 0;
 }
 
-CRecording::CStick CRecording::Stick(long tick) const {
-    CStick s{};
-    for (std::uint32_t& a : s.axes) a = kStickCentre;
-    if (tick < 1 || tick > lastTick_) return s;
-    // Direction words as a script's: the later of a pair wins; a named position wins over both.
-    const unsigned bits = held_.At(tick).joystick;
-    if (bits & CInputScript::kStickLeft) s.axes[0] = kStickLow;
-    if (bits & CInputScript::kStickRight) s.axes[0] = kStickHigh;
-    if (bits & CInputScript::kStickUp) s.axes[1] = kStickLow;
-    if (bits & CInputScript::kStickDown) s.axes[1] = kStickHigh;
-    const std::size_t t = static_cast<std::size_t>(tick);
+CStickPosition CRecording::Stick(long tick) const {
+    if (tick < 1 || tick > lastTick_) return CStickPosition();
+    // Direction words as a script's; a named position wins over them.
+    CStickPosition s = CStickPosition::FromHeld(held_.At(tick).joystick);
+    const auto after = std::upper_bound(positionChanges_.begin(), positionChanges_.end(), tick,
+                                        [](long t, const CPositionChange& c) { return t < c.from; });
+    if (after == positionChanges_.begin()) return s;
+    const CPositionChange& named = *(after - 1);
     for (int a = 0; a < 6; ++a) {
-        if (positionSet_[t] & (1u << a)) s.axes[a] = positionTicks_[t].axes[a];
+        if (named.axisSet & (1u << a)) s.axes[a] = named.axes[a];
     }
-    s.buttons = (bits / CInputScript::kFirstButton) & 0xFFu;  // buttons 1..8 as bits 0..7
     return s;
 }
 

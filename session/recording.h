@@ -28,16 +28,14 @@
 
 #include "platform/platform.h"
 #include "session/held_controls.h"
+#include "session/script_words.h"
+#include "session/stick_position.h"
 #include "world/world_edit.h"
+
+class CLineReader;
 
 class CRecording {
 public:
-    /// Player 2's stick and buttons during one tick.
-    struct CStick {
-        std::uint32_t axes[6];  ///< raw positions of X, Y, Z, R, U, V on 0..65535
-        std::uint32_t buttons;  ///< bit k = button k + 1
-    };
-
     /// Whether text is a recording rather than a plain input script: its first line names a version.
     static bool LooksLikeRecording(const std::string& text);
     /// The word that names an edit kind in the file.
@@ -64,7 +62,7 @@ public:
     /// Whether player 1 held key during tick (1..LastTick).
     bool IsKeyHeld(long tick, platform::Key key) const;
     /// Player 2's stick during tick.
-    CStick Stick(long tick) const;
+    CStickPosition Stick(long tick) const;
     /// The edits that apply before tick's updates; tick LastTick() + 1 holds those after the last update.
     const CWorldEdit* EditsBegin(long tick) const;
     const CWorldEdit* EditsEnd(long tick) const;
@@ -76,12 +74,20 @@ private:
         int axisSet;  ///< bit per axis named
         std::uint32_t axes[6];
     };
+    /// The positions named from tick `from` until the next change (unnamed axes come from the directions).
+    struct CPositionChange {
+        long from;
+        std::uint8_t axisSet;
+        std::uint32_t axes[6];
+    };
 
-    bool ParseLine(const std::vector<std::string>& words, const std::string& where, std::string& error);
-    bool ParseRange(const std::vector<std::string>& words, const std::string& where, std::string& error);
-    bool ParseEdit(long tick, const std::vector<std::string>& words, const std::string& where,
-                   std::string& error);
+    bool Read(CLineReader& reader, const std::string& name, const char* programVersion, std::string& error,
+              std::string& warning);
+    bool ParseLine(const script::CWords& words, const std::string& where, std::string& error);
+    bool ParseRange(const script::CWords& words, const std::string& where, std::string& error);
+    bool ParseEdit(const script::CWords& words, const std::string& where, std::string& error);
     void BuildPositions();
+    static bool SameNamed(const CPositionChange& a, const CPositionChange& b);
 
     std::string version_;
     long lastTick_ = 0;
@@ -89,8 +95,7 @@ private:
     bool ended_ = false;
     CHeldControls held_;                  ///< keys, stick directions and buttons, as a script's
     std::vector<CPositions> positions_;   ///< as read, until BuildPositions
-    std::vector<CStick> positionTicks_;   ///< named positions per tick (index = tick), centred elsewhere
-    std::vector<std::uint8_t> positionSet_;  ///< per tick: bit per axis named
+    std::vector<CPositionChange> positionChanges_;  ///< sorted by `from`
     std::vector<CWorldEdit> edits_;
     std::vector<std::size_t> editStart_;  ///< edits of tick t: editStart_[t] .. editStart_[t + 1]
 };

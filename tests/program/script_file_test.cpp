@@ -169,10 +169,19 @@ TEST_F(ScriptFile, AHugeOneLineFileIsRejectedWithoutReadingIt) {
 
 TEST_F(ScriptFile, RunningOutOfMemoryIsOneLineNotAnAbort) {
     if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not work under ASan";
-    // An endless script of good lines, read under a 256 MB address-space limit.
-    const RunResult r = Shell("yes '1 1 1 left' | (ulimit -v 262144; exec $EXE --simulate 1 --input /dev/stdin)");
+    // An endless script of good lines, read under a 48 MB address-space limit: memory runs out
+    // before the script's bound on its lines is reached.
+    const RunResult r = Shell("yes '1 1 1 left' | (ulimit -v 49152; exec $EXE --simulate 1 --input /dev/stdin)");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("vovazudor: out of memory"), std::string::npos) << r.err;
+    ExpectOnePrintableLine(r.err);
+}
+
+TEST_F(ScriptFile, AnEndlessScriptStopsAtItsBoundInOneLine) {
+    // Good lines for ever through a pipe: the script stops growing at its bound and says so.
+    const RunResult r = Shell("yes '1 1 1 left' | $EXE --simulate 1 --input /dev/stdin");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("/dev/stdin:1000001: more than 1000000 lines of controls"), std::string::npos) << r.err;
     ExpectOnePrintableLine(r.err);
 }
 

@@ -20,8 +20,8 @@ TEST(InputScript, HoldsEachControlExactlyOverItsTicks) {
         bool left, x;
         unsigned joystick;
     };
-    const unsigned up = CInputScript::kStickUp, b1 = CInputScript::kFirstButton,
-                   b8 = CInputScript::kFirstButton << 7;
+    const unsigned up = CHeldControls::kStickUp, b1 = CHeldControls::kFirstButton,
+                   b8 = CHeldControls::kFirstButton << 7;
     const Case cases[] = {{2, false, false, 0},  {3, true, true, 0},  {4, true, true, up | b8},
                           {5, true, true, 0},    {6, false, true, 0}, {7, false, true, b1},
                           {9, false, true, 0},   {10, false, false, 0}};

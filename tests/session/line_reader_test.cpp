@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/line_reader.h"
+#include "session/line_reader.h"
 
 namespace {
 
