@@ -1,10 +1,12 @@
 # The two set-up commands of the README. Both install what is missing first.
+# JOBS: how many compiler jobs run at once (default: every core this process may use).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build setup bench clean package install-check
+.PHONY: run test build configure program setup bench clean package install-check
 
-run: build
+# Only the program: the window opens as soon as it links.
+run: program
 	./$(BUILD_DIR)/vovazudor
 
 # A window test drives the real-time program through X: on a loaded machine it may miss
@@ -12,19 +14,28 @@ run: build
 test: build
 	scripts/run_tests.sh $(BUILD_DIR) $(JOBS) --repeat until-pass:2
 
-bench: build
+bench: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vovabench
 	./$(BUILD_DIR)/vovabench
 
-build: setup
+configure: setup
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+
+program: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vovazudor
+
+# Everything: the program, every test, benchmark and fuzz corpus runner.
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# A .deb of the build (CPack), and an install into a temporary prefix that runs the installed program.
-package: build
-	cmake --build $(BUILD_DIR) --target package
+# A .deb of what the package ships (CPack): the program, its icons, man page and docs.
+package: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vovazudor dist_files
+	cd $(BUILD_DIR) && cpack -G DEB
 
-install-check: build
-	cmake --build $(BUILD_DIR) --target install-check
+# An install into a temporary prefix that runs the installed program.
+install-check: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target install-check
 
 setup:
 	scripts/setup.sh
@@ -73,5 +84,6 @@ fuzz: setup
 SOAK_UPDATES ?= 1000000
 SOAK_SEED ?= 1
 
-soak: build
+soak: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vovasoak
 	./$(BUILD_DIR)/vovasoak $(SOAK_UPDATES) $(SOAK_SEED)
