@@ -34,5 +34,30 @@ if [[ $(id -u) -ne 0 ]]; then
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq || echo "apt-get update failed; trying the install with the current lists." >&2
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another package manager (a fresh machine's automatic upgrades, another set-up) may hold
+# dpkg's lock: apt waits for it rather than failing at once.
+lock_wait_seconds=300
+apt_options=(-o "DPkg::Lock::Timeout=$lock_wait_seconds")
+
+# Whether some process holds a POSIX lock on the file, as apt and dpkg take theirs.
+lock_held() {
+  local inode
+  inode=$(stat -c %i "$1" 2>/dev/null) || return 1
+  grep -q ":$inode " /proc/locks 2>/dev/null
+}
+
+say_if_waiting() {
+  local lock
+  for lock in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock; do
+    if lock_held "$lock"; then
+      echo "Another package manager holds $lock; waiting for it (up to $((lock_wait_seconds / 60)) minutes)..."
+      return
+    fi
+  done
+}
+
+say_if_waiting
+"${sudo[@]}" apt-get "${apt_options[@]}" update -qq ||
+  echo "apt-get update failed; trying the install with the current lists." >&2
+say_if_waiting
+"${sudo[@]}" apt-get "${apt_options[@]}" install -y -qq --no-install-recommends "${missing[@]}"
