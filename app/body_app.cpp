@@ -15,6 +15,7 @@
 
 #include "app/file_path.h"
 #include "app/main_frame.h"
+#include "app/message_dialog.h"
 #include "app/settings_file.h"
 #include "app/settings_location.h"
 #include "app/shell_ui.h"
@@ -46,18 +47,19 @@ long long NowMicros() {
         .count();
 }
 
-/// "vovazudor-YYYYMMDD-HHMMSS" in the settings file's folder, with "-2" and on if that is taken.
-std::string RecordingPath(const std::string& settingsPath, int attempt) {
-    const std::size_t slash = settingsPath.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : settingsPath.substr(0, slash);
+/// "vovazudor-YYYYMMDD-HHMMSS.rec" in folder, with "-2" and on when that is taken.
+std::string RecordingPath(const std::string& folder, int attempt) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string suffix = attempt > 1 ? "-" + std::to_string(attempt) : "";
-    return dir + "/vovazudor-" + stamp + suffix + ".rec";
+    return folder + "/vovazudor-" + stamp + suffix + ".rec";
 }
+
+/// Names tried for one menu recording before giving up; only a folder full of them runs out.
+constexpr int kRecordingNameAttempts = 10000;
 
 /// A screenshot run that draws no frame for this long gives up: without the keyboard focus the
 /// world does not run, and a run for a bug report must end.
@@ -112,6 +114,7 @@ CBodyApp::~CBodyApp() { ExitInstance(); }
 bool CBodyApp::InitInstance(const std::string& executablePath) {
     const CSettingsLocation settings = SettingsLocationFor(executablePath);
     settings_ = std::make_unique<CSettingsFile>(settings.path, settings.inConfigFolder);
+    outputFolder_ = settings.outputFolder;
 
     platform_ = std::make_unique<platform::SdlApp>();
     std::string error;
@@ -250,21 +253,31 @@ void CBodyApp::ToggleRecording() {
     std::string error;
     CRecorder& recorder = *session_->Recorder();
     if (recorder.Recording()) {
-        if (!recorder.StopFile(error)) std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        if (!recorder.StopFile(error)) ReportRecordingProblem(kRecordingWriteFailed, error);
         return;
     }
-    // Two recordings started within a second get numbered names; nothing is overwritten.
-    for (int attempt = 1; attempt <= 9; ++attempt) {
-        const std::string path = RecordingPath(settings_->Path(), attempt);
-        if (recorder.StartFile(path, error)) return;
+    error = MakePrivateFolders(outputFolder_);
+    if (!error.empty()) {
+        ReportRecordingProblem(kRecordingStartFailed, "cannot make the folder for recordings: " + error);
+        return;
+    }
+    // Recordings started within one second get numbered names; nothing is overwritten.
+    for (int attempt = 1; attempt <= kRecordingNameAttempts; ++attempt) {
+        if (recorder.StartFile(RecordingPath(outputFolder_, attempt), error)) return;
         if (errno != EEXIST) break;
     }
-    std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+    ReportRecordingProblem(kRecordingStartFailed, error);
 }
 
 void CBodyApp::ReportRecorderFailure() {
     std::string error;
-    if (session_ && session_->Recorder()->TakeFailure(error)) std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+    if (session_ && session_->Recorder()->TakeFailure(error)) ReportRecordingProblem(kRecordingWriteFailed, error);
+}
+
+void CBodyApp::ReportRecordingProblem(const char* headline, const std::string& error) {
+    std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+    shell_->ShowMessage(headline, error);
+    QueueRepaint(kUiSettleFrames);
 }
 
 void CBodyApp::OnEvent(const platform::WindowEvent& e) {

@@ -62,13 +62,16 @@ private:
     void EndReplay();
     /// With --dump-state, the world as the replay left it, once, before it goes on live.
     void DumpAtReplayEnd();
-    /// The menu's record command: start a file named by the time beside the settings, or stop.
+    /// The menu's record command: start a file named by the time in the output folder, or stop.
     void ToggleRecording();
     void ReportRecorderFailure();
+    /// One line on stderr and a message box in the window.
+    void ReportRecordingProblem(const char* headline, const std::string& error);
 
     CRunOptions options_;
     std::unique_ptr<platform::SdlApp> platform_;
     std::unique_ptr<CSettingsFile> settings_;
+    std::string outputFolder_;  ///< where menu recordings go
     std::unique_ptr<CRecording> replay_;
     std::unique_ptr<CSessionDriver> session_;  ///< what the world asks, the recorder and the replay
     std::unique_ptr<CMainFrame> frame_;

@@ -42,6 +42,11 @@ public:
 protected:
     /// The icon control; nothing unless a dialog has one.
     virtual void DrawIcon(const float (&topLeft)[2], float size) const;
+    /// A new client size in dialog units, for a dialog whose texts change; before Open.
+    void SetClientSize(float width, float height) {
+        width_ = width;
+        height_ = height;
+    }
 
 private:
     /// The controls at their places in the client area (the default button only withButton);

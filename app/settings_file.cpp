@@ -51,16 +51,6 @@ std::string ReasonFor(CLineReader::Result result) {
     }
 }
 
-/// Makes folder and its missing parents, private to the user as a config folder should be.
-bool MakeFolders(const std::string& folder) {
-    struct stat info {};
-    if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
-    const std::string parent = FolderOf(folder);
-    if (parent != folder && !MakeFolders(parent)) return false;
-    if (!MayWriteFolder(parent)) return false;  // the mode bits decide, for root too
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 /// An exclusive advisory lock on a lock file, held while the object lives.
 class CFileLock {
 public:
@@ -114,9 +104,13 @@ int CSettingsFile::GetInt(const char* section, const char* key, int fallback) co
 }
 
 bool CSettingsFile::WriteInt(const char* section, const char* key, int value) {
+    if (path_.empty()) {
+        WarnOnce("there is no home folder to keep them in");
+        return false;
+    }
     const std::string target = ResolveLinks(path_);
-    if (createFolder_) MakeFolders(FolderOf(target));
-    std::string why = WhyUnwritable(target);
+    std::string why = createFolder_ ? MakePrivateFolders(FolderOf(target)) : "";
+    if (why.empty()) why = WhyUnwritable(target);
     if (why.empty()) why = RewriteLocked(target, section, key, value);
     if (why.empty()) return true;
     WarnOnce(why);
@@ -159,6 +153,7 @@ std::string CSettingsFile::WhyUnwritable(const std::string& target) const {
 void CSettingsFile::WarnOnce(const std::string& why) {
     if (warnedUnwritable_) return;
     warnedUnwritable_ = true;
-    std::fprintf(stderr, "vovazudor: cannot save the options to %s (%s); they apply until the program ends.\n",
-                 path_.c_str(), why.c_str());
+    const std::string where = path_.empty() ? "" : " to " + path_;
+    std::fprintf(stderr, "vovazudor: cannot save the options%s (%s); they apply until the program ends.\n",
+                 where.c_str(), why.c_str());
 }

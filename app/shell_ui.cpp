@@ -34,6 +34,7 @@ void CShellUi::AddTexts(ImFontGlyphRangesBuilder& builder) const {
     about_.AddTexts(builder);
     controls_.AddTexts(builder);
     CPathPrompt::AddTexts(builder);
+    CMessageDialog::AddHeadlines(builder);
     builder.AddText(kRecordingMark);
 }
 
@@ -67,7 +68,7 @@ void CShellUi::LoadFonts() {
 }
 
 void CShellUi::Draw(CBodyView& view) {
-    const bool dialogOpen = about_.IsOpen() || controls_.IsOpen() || prompt_.IsOpen();
+    const bool dialogOpen = about_.IsOpen() || controls_.IsOpen() || prompt_.IsOpen() || message_.IsOpen();
     ShellCommand command = ShellCommand::None;
     if (!dialogOpen && !menuBar_.IsPopupOpen()) {
         command = PollAccelerators();
@@ -84,10 +85,11 @@ void CShellUi::Draw(CBodyView& view) {
     about_.Draw();
     controls_.Draw();
     prompt_.Draw(doc_);
+    message_.Draw();
     menuBarHeight_ = static_cast<int>(std::ceil(menuBar_.Height()));
     if (recording_) DrawRecordingMark();
     modalOpen_ = menuBar_.IsPopupOpen() || menuBar_.HasKeyboard() || about_.IsOpen() || controls_.IsOpen() ||
-                 prompt_.IsOpen() ||
+                 prompt_.IsOpen() || message_.IsOpen() ||
                  ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
@@ -142,6 +144,7 @@ bool CShellUi::IsModalOpen() const { return modalOpen_; }
 const char* CShellUi::ModalName() const {
     if (about_.IsOpen()) return "about";
     if (controls_.IsOpen()) return "controls";
+    if (message_.IsOpen()) return "message";
     if (prompt_.IsOpen()) {
         if (prompt_.IsAskingToReplace()) return "replace";
         return prompt_.CurrentMode() == CPathPrompt::OpenFile ? "open" : "save";

@@ -10,6 +10,7 @@
 #include "app/body_doc.h"
 #include "app/controls_dialog.h"
 #include "app/menu_bar.h"
+#include "app/message_dialog.h"
 #include "app/path_prompt.h"
 #include "app/shell_command.h"
 
@@ -30,7 +31,7 @@ public:
     /// A popup menu or a dialog is open: the view lacks the keyboard focus.
     bool IsModalOpen() const;
     /// The open dialog, prompt or question by a short name ("about", "controls", "open", "save",
-    /// "replace"); "" when none. For state dumps, so a test can wait for it.
+    /// "replace", "message"); "" when none. For state dumps, so a test can wait for it.
     const char* ModalName() const;
     /// A popup of the menu bar is open or the keyboard is on the bar.
     bool MenuOpen() const { return menuBar_.IsPopupOpen() || menuBar_.HasKeyboard(); }
@@ -52,6 +53,8 @@ public:
     /// Escape was pressed while replaying, since the last call.
     bool TakeEndReplayRequest() { return Take(endReplayRequested_); }
 
+    /// A message box with headline (a text of message_dialog.h) and detail, from the next frame on.
+    void ShowMessage(const char* headline, const std::string& detail) { message_.Show(headline, detail); }
     /// Carries out one menu or accelerator command on the view and the options.
     void Execute(ShellCommand command, CBodyView& view);
     /// Found a font with Japanese glyphs in LoadFonts.
@@ -76,6 +79,7 @@ private:
     CAboutDialog about_;
     CControlsDialog controls_;
     CPathPrompt prompt_;
+    CMessageDialog message_;
     CBodyDoc doc_;
     ImVector<ImWchar> glyphRanges_;  ///< must outlive the font atlas build
     bool japaneseFont_ = false;

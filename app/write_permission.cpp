@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include "app/file_path.h"
 
 namespace {
 
@@ -39,4 +43,20 @@ bool MayWriteFolder(const std::string& folder) {
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     return ModeAllowsWrite(info) && ClassBits(info, S_IXUSR, S_IXGRP, S_IXOTH);
+}
+
+std::string MakePrivateFolders(const std::string& folder) {
+    if (folder.empty()) return "there is no home folder to put it in";
+    struct stat info {};
+    if (stat(folder.c_str(), &info) == 0) {
+        return S_ISDIR(info.st_mode) ? "" : folder + " is not a folder";
+    }
+    const std::string parent = FolderOf(folder);
+    if (parent != folder) {
+        const std::string why = MakePrivateFolders(parent);
+        if (!why.empty()) return why;
+    }
+    if (!MayWriteFolder(parent)) return "the folder " + parent + " cannot be written";  // the mode bits decide, for root too
+    if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return "";
+    return folder + ": " + std::strerror(errno);
 }

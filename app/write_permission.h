@@ -13,3 +13,6 @@ bool ModeAllowsWrite(const struct stat& info);
 bool MayWriteFile(const std::string& path);
 /// New files may be made in the folder: it exists and its mode allows writing and searching.
 bool MayWriteFolder(const std::string& folder);
+/// Makes folder and its missing parents, private to the user (0700) as a config or data folder
+/// should be; empty when the folder is there now, else why not, naming the part in the way.
+std::string MakePrivateFolders(const std::string& folder);
