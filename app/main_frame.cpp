@@ -1,9 +1,13 @@
 #include "app/main_frame.h"
 
+#include <cstdlib>
+
 #include "app/app_icon.h"
 #include "platform/sdl_app.h"
 
 bool CMainFrame::OnCreate(std::string& error) {
+    // SDL's X11 driver names the class after this variable, else after the executable's file.
+    setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
     if (!window_.Create(kTitle, kOuterWidth, kOuterHeight, true, error)) return false;
     const std::vector<unsigned char> icon = DrawAppIcon(kIconPixels);
     window_.SetIcon(icon.data(), kIconPixels, kIconPixels);

@@ -14,6 +14,9 @@ class CMainFrame {
 public:
     /// The application title only, never a document name.
     static constexpr const char* kTitle = "Vovazudor";
+    /// The window's class (WM_CLASS), whatever the executable is called: the desktop entry's
+    /// StartupWMClass, so the menu entry and the running window are one application.
+    static constexpr const char* kWindowClass = "vovazudor";
     static constexpr int kOuterWidth = 800;
     static constexpr int kOuterHeight = 830;
     /// Side of the window icon: large enough for task switchers, which scale it down.
