@@ -108,9 +108,14 @@ TEST(InstalledManPage, FormatsWithoutWarningsAndHasItsSections) {
     const auto source = RunCommand("gzip -dc " + Quoted(path));
     ASSERT_EQ(source.status, 0);
     EXPECT_NE(source.output.find(".TH VOVAZUDOR 6"), std::string::npos);
-    for (const char* section : {".SH OPTIONS", ".SH CONTROLS", ".SH FILES"}) {
+    for (const char* section : {".SH OPTIONS", ".SH CONTROLS", ".SH FILES", ".SH \"EXIT STATUS\"", ".SH \"SEE ALSO\""}) {
         EXPECT_NE(source.output.find(section), std::string::npos) << section;
     }
+    // The statuses of an interrupted headless run, and where the full guide is.
+    for (const char* status : {"\n.B 0\n", "\n.B 1\n", "\n.B 2\n", "\n.B 130\n", "\n.B 143\n"}) {
+        EXPECT_NE(source.output.find(status), std::string::npos) << status;
+    }
+    EXPECT_NE(source.output.find("/usr/share/doc/vovazudor/README.md"), std::string::npos);
     // Where the settings live: beside the executable, else the user's config folder.
     EXPECT_NE(source.output.find("vovazudor.ini"), std::string::npos);
     EXPECT_NE(source.output.find("$XDG_CONFIG_HOME/vovazudor/vovazudor.ini"), std::string::npos);
