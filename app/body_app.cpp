@@ -22,7 +22,8 @@
 #include "app/state_dump.h"
 #include "app/version.h"
 #include "app/write_permission.h"
-#include "platform/sdl_app.h"
+#include "input/mouse_editing.h"
+#include "platform/application.h"
 #include "render/gl_renderer.h"
 #include "world/body_view.h"
 #include "session/recording.h"
@@ -116,7 +117,7 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
     settings_ = std::make_unique<CSettingsFile>(settings.path, settings.inConfigFolder);
     outputFolder_ = settings.outputFolder;
 
-    platform_ = std::make_unique<platform::SdlApp>();
+    platform_ = platform::MakeSdlApplication();
     std::string error;
     if (!platform_->Init(error)) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
@@ -129,7 +130,7 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
     }
 
     // The world asks the session's machine: the recording while one plays, else SDL.
-    platform::SdlSystem& system = platform_->System();
+    platform::ISystem& system = platform_->System();
     session_ = std::make_unique<CSessionDriver>(system, replay_.get());
     view_ = std::make_unique<CBodyView>(session_->System(), *settings_);
     session_->Attach(*view_, kVersionText, true);
@@ -138,8 +139,7 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
         return false;
     }
     shell_ = std::make_unique<CShellUi>(*settings_);
-    system.SetFocusWindow(platform_->Window().Handle());
-    system.SetModalCheck([this] { return shell_->IsModalOpen(); });
+    platform_->SetModalCheck([this] { return shell_->IsModalOpen(); });
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -306,18 +306,18 @@ void CBodyApp::OnEvent(const platform::WindowEvent& e) {
             // A playing recording steers the figures: the mouse only reaches the menu.
             if (e.button == 1 && !io.WantCaptureMouse && !Replaying()) {
                 viewHasPress_ = true;
-                view_->OnLButtonDown(e.ctrl, frame_->ToView(e.x, e.y));
+                OnLButtonDown(*view_, e.ctrl, frame_->ToView(e.x, e.y));
             }
             break;
         case EventType::MouseUp:
             // Only a press the view got ends in the view; a click on the menu never selects.
             if (e.button == 1 && viewHasPress_) {
                 viewHasPress_ = false;
-                view_->OnLButtonUp(e.ctrl, frame_->ToView(e.x, e.y));
+                OnLButtonUp(*view_, e.ctrl, frame_->ToView(e.x, e.y));
             }
             break;
         case EventType::MouseMove:
-            if (viewHasPress_ || (!io.WantCaptureMouse && !Replaying())) view_->OnMouseMove(e.shift, frame_->ToView(e.x, e.y));
+            if (viewHasPress_ || (!io.WantCaptureMouse && !Replaying())) OnMouseMove(*view_, e.shift, frame_->ToView(e.x, e.y));
             break;
         case EventType::Input:
             break;

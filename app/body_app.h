@@ -17,7 +17,7 @@ class CMainFrame;
 class CSettingsFile;
 class CShellUi;
 namespace platform {
-class SdlApp;
+class IApplication;
 struct WindowEvent;
 }
 
@@ -69,7 +69,7 @@ private:
     void ReportRecordingProblem(const char* headline, const std::string& error);
 
     CRunOptions options_;
-    std::unique_ptr<platform::SdlApp> platform_;
+    std::unique_ptr<platform::IApplication> platform_;
     std::unique_ptr<CSettingsFile> settings_;
     std::string outputFolder_;  ///< where menu recordings go
     std::unique_ptr<CRecording> replay_;

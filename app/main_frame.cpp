@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 #include "app/app_icon.h"
-#include "platform/sdl_app.h"
+#include "platform/window.h"
+#include "render/gl_context.h"
 
 bool CMainFrame::OnCreate(std::string& error) {
     // SDL's X11 driver names the class after this variable, else after the executable's file.
@@ -26,7 +27,7 @@ void CMainFrame::OnSize(int cx, int cy) {
     clientHeight_ = cy;
     const int viewHeight = cy - menuBarHeight_;
     // A client area with nothing left for the view counts as minimised.
-    if (view_) view_->OnSize(cx, viewHeight > 0 ? viewHeight : 0);
+    if (view_) ::OnSize(*view_, cx, viewHeight > 0 ? viewHeight : 0);
 }
 
 void CMainFrame::SetMenuBarHeight(int height) {

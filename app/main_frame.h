@@ -7,7 +7,7 @@
 #include "world/body_view.h"
 
 namespace platform {
-class SdlWindow;
+class IWindow;
 }
 
 class CMainFrame {
@@ -22,7 +22,7 @@ public:
     /// Side of the window icon: large enough for task switchers, which scale it down.
     static constexpr int kIconPixels = 128;
 
-    explicit CMainFrame(platform::SdlWindow& window) : window_(window) {}
+    explicit CMainFrame(platform::IWindow& window) : window_(window) {}
 
     /// Creates the (hidden) resizable window; false with error set.
     bool OnCreate(std::string& error);
@@ -39,7 +39,7 @@ public:
     CPoint ToView(int x, int y) const { return CPoint{x, y - menuBarHeight_}; }
 
 private:
-    platform::SdlWindow& window_;
+    platform::IWindow& window_;
     CBodyView* view_ = nullptr;
     int menuBarHeight_ = 0;
     int clientWidth_ = 0;

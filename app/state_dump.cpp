@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "render/gl_context.h"
 #include "render/gl_renderer.h"
 #include "world/body_view.h"
 #include "session/state_writer.h"

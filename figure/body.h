@@ -13,7 +13,6 @@
 #include "figure/room.h"
 #include "figure/vector.h"
 
-class CBodyView;
 struct CStepContacts;
 struct CStepPoints;
 
@@ -241,10 +240,6 @@ public:
     void ControlPosture(const CBody& other, CRoom& room);
     /// Last posture phase: a turn toward the request or one footstep of the stepping foot; counts room.stepTimer.
     void Gait(const CBody& other, CRoom& room, int feetDown, int forePointsDown);
-
-    // --- Picking, outside the simulation (input/) ---
-    float WindowDistance(int k, const CBodyView& view, int x, int y) const;
-    bool IsInsideRect(int k, const CBodyView& view, int left, int top, int right, int bottom) const;
 };
 
 /// True for the hind-foot points: both ankles and both toes.

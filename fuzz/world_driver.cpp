@@ -6,6 +6,7 @@
 
 #include "figure/room.h"
 #include "fuzz/fuzz_target.h"
+#include "input/mouse_editing.h"
 
 using platform::Key;
 
@@ -59,7 +60,7 @@ void CWorldDriver::RunCommand(CByteStream& in) {
         case 5: PressOnPoint(in, true); break;
         case 6: MoveBy(in); break;
         case 7: DragToWorldPoint(in); break;
-        case 8: world_->OnLButtonUp(system_.keys[static_cast<int>(Key::Control)], world_->lastMouse); break;
+        case 8: OnLButtonUp(*world_, system_.keys[static_cast<int>(Key::Control)], world_->lastMouse); break;
         case 9: Rectangle(in); break;
         case 10: world_->fastForward = !world_->fastForward; break;
         case 11: world_->room.useGravity = !world_->room.useGravity; break;
@@ -180,8 +181,8 @@ void CWorldDriver::PressOnPoint(CByteStream& in, bool ctrl) {
     const std::uint8_t b = in.Next();
     const CBody& body = world_->bodies[b & 1];
     const int k = (b >> 1) % kPointCount;
-    world_->OnLButtonDown(ctrl, PixelOf(body.points[k].position));
-    if (ctrl) world_->OnLButtonUp(ctrl, world_->lastMouse);  // Ctrl+click locks or unlocks
+    OnLButtonDown(*world_, ctrl, PixelOf(body.points[k].position));
+    if (ctrl) OnLButtonUp(*world_, ctrl, world_->lastMouse);  // Ctrl+click locks or unlocks
 }
 
 void CWorldDriver::MoveBy(CByteStream& in) {
@@ -189,7 +190,7 @@ void CWorldDriver::MoveBy(CByteStream& in) {
     const int dx = (static_cast<int>(in.Next()) - 128) * scale;
     const int dy = (static_cast<int>(in.Next()) - 128) * scale;
     const bool shift = system_.keys[static_cast<int>(Key::Shift)];
-    world_->OnMouseMove(shift, {world_->lastMouse.x + dx, world_->lastMouse.y + dy});
+    OnMouseMove(*world_, shift, {world_->lastMouse.x + dx, world_->lastMouse.y + dy});
 }
 
 void CWorldDriver::DragToWorldPoint(CByteStream& in) {
@@ -197,7 +198,7 @@ void CWorldDriver::DragToWorldPoint(CByteStream& in) {
     if (!world_->DragActive()) return;
     if (in.Next() & 1) {
         // Where the pointer would be over the target.
-        world_->OnMouseMove(system_.keys[static_cast<int>(Key::Shift)], PixelOf(target));
+        OnMouseMove(*world_, system_.keys[static_cast<int>(Key::Shift)], PixelOf(target));
         return;
     }
     // Where a drag can take the selected points: together, the first of them onto the target.
@@ -216,9 +217,9 @@ void CWorldDriver::Rectangle(CByteStream& in) {
     const CPoint from{in.Next() * kViewWidth / 256, in.Next() * kViewHeight / 256};
     const CPoint to{in.Next() * kViewWidth / 256, in.Next() * kViewHeight / 256};
     const bool ctrl = in.Next() & 1;
-    world_->OnLButtonDown(ctrl, from);
-    world_->OnMouseMove(false, to);
-    world_->OnLButtonUp(ctrl, to);
+    OnLButtonDown(*world_, ctrl, from);
+    OnMouseMove(*world_, false, to);
+    OnLButtonUp(*world_, ctrl, to);
 }
 
 void CWorldDriver::SetKeys(CByteStream& in) {

@@ -1,11 +1,7 @@
-// Mouse editing of the figures: pick, select, lock, drag points, drag a whole
-// figure, and rectangle selection. Positions are view pixels, y downward,
-// projected with the camera of the last rendered frame.
+#include "input/mouse_editing.h"
 
 #include <cmath>
 #include <utility>
-
-#include "world/body_view.h"
 
 namespace {
 
@@ -32,87 +28,88 @@ bool IsClickable(const CBodyView& view, const CBody& body, int k) {
 
 }  // namespace
 
-float CBody::WindowDistance(int k, const CBodyView& view, int x, int y) const {
-    const CVector p = view.ProjectToWindow(points[k].position);
+float WindowDistance(const CBodyView& view, const CBody& body, int k, int x, int y) {
+    const CVector p = view.ProjectToWindow(body.points[k].position);
     const float dx = p.x - static_cast<float>(x);
     const float dy = p.y - static_cast<float>(y);
     return std::sqrt(dx * dx + dy * dy);
 }
 
-bool CBody::IsInsideRect(int k, const CBodyView& view, int left, int top, int right, int bottom) const {
-    const CVector p = view.ProjectToWindow(points[k].position);
+bool IsInsideRect(const CBodyView& view, const CBody& body, int k, int left, int top, int right, int bottom) {
+    const CVector p = view.ProjectToWindow(body.points[k].position);
     const auto f = [](int pixel) { return static_cast<float>(pixel); };
     return f(left) < p.x && p.x < f(right) && f(top) < p.y && p.y < f(bottom);
 }
 
-void CBodyView::OnLButtonDown(bool ctrl, CPoint point) {
-    ApplyEdit(CWorldEdit::SetDrag(true));
-    lastMouse = point;
-    pressPoint = point;
-    pickHit = false;
+void OnLButtonDown(CBodyView& view, bool ctrl, CPoint point) {
+    view.ApplyEdit(CWorldEdit::SetDrag(true));
+    view.lastMouse = point;
+    view.pressPoint = point;
+    view.pickHit = false;
     float best = kNoHit;
     int hit = -1;
-    int figure = selectedFigure;
+    int figure = view.selectedFigure;
     // Strict comparisons: a tie goes to figure 0, then to the lower index.
     for (int f = 0; f < 2; ++f) {
         for (int k = 0; k < kPointCount; ++k) {
-            if (!IsClickable(*this, bodies[f], k)) continue;
-            const float d = bodies[f].WindowDistance(k, *this, point.x, point.y);
+            if (!IsClickable(view, view.bodies[f], k)) continue;
+            const float d = WindowDistance(view, view.bodies[f], k, point.x, point.y);
             if (d < kPickRadius && d < best) {
                 figure = f;
-                pickHit = true;
+                view.pickHit = true;
                 hit = k;
                 best = d;
             }
         }
     }
-    ApplyEdit(CWorldEdit::SelectFigure(figure));
+    view.ApplyEdit(CWorldEdit::SelectFigure(figure));
 
-    const CBody& body = bodies[figure];
+    const CBody& body = view.bodies[figure];
     // Pressing on a selected point keeps the group, so it can be dragged together.
     if (!(hit >= 0 && body.IsSelected(hit))) {
-        for (int k = 0; k < kPointCount; ++k) ApplyEdit(CWorldEdit::SetSelected(figure, k, false));
+        for (int k = 0; k < kPointCount; ++k) view.ApplyEdit(CWorldEdit::SetSelected(figure, k, false));
     }
     // The drag is active, so a selected point counts as pinned and gets unlocked.
-    if (ctrl && hit >= 0) ApplyEdit(CWorldEdit::SetLocked(figure, hit, !body.IsPinned(hit)));
-    if (!ctrl && hit >= 0) ApplyEdit(CWorldEdit::SetSelected(figure, hit, true));
-    System().CaptureMouse(true);
+    if (ctrl && hit >= 0) view.ApplyEdit(CWorldEdit::SetLocked(figure, hit, !body.IsPinned(hit)));
+    if (!ctrl && hit >= 0) view.ApplyEdit(CWorldEdit::SetSelected(figure, hit, true));
+    view.System().CaptureMouse(true);
 }
 
-void CBodyView::OnMouseMove(bool shift, CPoint point) {
-    if (!DragActive()) return;
-    const float dx = static_cast<float>(point.x - lastMouse.x);
-    const float dy = static_cast<float>(point.y - lastMouse.y);
-    const int f = selectedFigure;
-    const CBody& body = bodies[f];
+void OnMouseMove(CBodyView& view, bool shift, CPoint point) {
+    if (!view.DragActive()) return;
+    const float dx = static_cast<float>(point.x - view.lastMouse.x);
+    const float dy = static_cast<float>(point.y - view.lastMouse.y);
+    const int f = view.selectedFigure;
+    const CBody& body = view.bodies[f];
     if (shift) {
         // The whole figure follows the pointer at the depth of the world origin.
-        const CVector o = ProjectToWindow(CVector(0, 0, 0));
-        ApplyEdit(CWorldEdit::MoveFigure(f, UnprojectFromWindow(o.x + dx, o.y + dy, o.z)));
+        const CVector o = view.ProjectToWindow(CVector(0, 0, 0));
+        view.ApplyEdit(CWorldEdit::MoveFigure(f, view.UnprojectFromWindow(o.x + dx, o.y + dy, o.z)));
     } else {
         // Each selected point slides parallel to the screen at its own depth.
         for (int k = 0; k < kPointCount; ++k) {
             if (!body.IsSelected(k)) continue;
-            const CVector p = ProjectToWindow(body.GetPointPosition(k));
-            ApplyEdit(CWorldEdit::PlacePoint(f, k, UnprojectFromWindow(p.x + dx, p.y + dy, p.z)));
+            const CVector p = view.ProjectToWindow(body.GetPointPosition(k));
+            view.ApplyEdit(CWorldEdit::PlacePoint(f, k, view.UnprojectFromWindow(p.x + dx, p.y + dy, p.z)));
         }
     }
-    lastMouse = point;
+    view.lastMouse = point;
 }
 
-void CBodyView::OnLButtonUp(bool ctrl, CPoint /*point*/) {
-    ApplyEdit(CWorldEdit::SetDrag(false));
-    System().CaptureMouse(false);
-    if (!pickHit) {
+void OnLButtonUp(CBodyView& view, bool ctrl, CPoint /*point*/) {
+    view.ApplyEdit(CWorldEdit::SetDrag(false));
+    view.System().CaptureMouse(false);
+    if (!view.pickHit) {
         // The rectangle ends where the pointer last moved, not where the button came up.
-        if (lastMouse.x < pressPoint.x) std::swap(lastMouse.x, pressPoint.x);
-        if (lastMouse.y < pressPoint.y) std::swap(lastMouse.y, pressPoint.y);
-        const int f = selectedFigure;
+        CPoint& last = view.lastMouse;
+        CPoint& press = view.pressPoint;
+        if (last.x < press.x) std::swap(last.x, press.x);
+        if (last.y < press.y) std::swap(last.y, press.y);
+        const int f = view.selectedFigure;
         for (int k = 0; k < kPointCount; ++k) {
-            const bool inside =
-                bodies[f].IsInsideRect(k, *this, pressPoint.x, pressPoint.y, lastMouse.x, lastMouse.y);
-            ApplyEdit(ctrl ? CWorldEdit::SetLocked(f, k, inside) : CWorldEdit::SetSelected(f, k, inside));
+            const bool inside = IsInsideRect(view, view.bodies[f], k, press.x, press.y, last.x, last.y);
+            view.ApplyEdit(ctrl ? CWorldEdit::SetLocked(f, k, inside) : CWorldEdit::SetSelected(f, k, inside));
         }
     }
-    pickHit = false;
+    view.pickHit = false;
 }

@@ -171,6 +171,7 @@ bool SdlApp::Init(std::string& error) {
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
     repaintEvent_ = SDL_RegisterEvents(1);
     system_ = std::make_unique<SdlSystem>();
+    system_->SetFocusWindow(&window_);
     return true;
 }
 
@@ -333,8 +334,11 @@ void SdlApp::Run(const EventHandler& onEvent, const IdleHandler& onIdle) {
 
 void SdlApp::WaitForEvent(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
 
-void ShowMessageBox(const char* title, const char* text, SDL_Window* parent) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, parent);
+void ShowMessageBox(const char* title, const char* text, IWindow* parent) {
+    const SdlWindow* window = dynamic_cast<const SdlWindow*>(parent);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window ? window->Handle() : nullptr);
 }
+
+std::unique_ptr<IApplication> MakeSdlApplication() { return std::make_unique<SdlApp>(); }
 
 }  // namespace platform

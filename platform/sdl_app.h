@@ -1,7 +1,7 @@
 #pragma once
 // The application layer on SDL2: start-up, one resizable OpenGL window, the
-// event loop with its idle hook, and the message box. Knows nothing about
-// figures: the program sees window events in the plain form below.
+// event loop with its idle hook, and the message box, behind the contracts of
+// platform/application.h and platform/window.h. Knows nothing about figures.
 
 #include <cstdint>
 #include <deque>
@@ -9,64 +9,37 @@
 #include <memory>
 #include <string>
 
+#include "platform/application.h"
 #include "platform/sdl_system.h"
+#include "platform/window.h"
 
 struct SDL_Window;
 
 namespace platform {
 
-/// What the event loop hands to the program.
-enum class EventType {
-    Quit,       ///< the window was closed
-    Shown,      ///< the window is on the screen now (mapped), so it can take the focus
-    Exposed,    ///< the window must be drawn again (first show, uncovered, repaint request)
-    Resized,    ///< the client area changed size: width, height
-    MouseDown,  ///< a button went down at x, y (client pixels, y down)
-    MouseUp,
-    MouseMove,
-    Input,      ///< a key, wheel or text event (only the UI reads those)
-};
-
-struct WindowEvent {
-    EventType type = EventType::Input;
-    int x = 0, y = 0;           ///< pointer position in client pixels
-    int button = 0;             ///< 1 = left, 2 = middle, 3 = right
-    bool ctrl = false, shift = false;  ///< modifier keys at the time of the event
-    int width = 0, height = 0;  ///< client size for Resized
-};
-
 /// The one program window with an OpenGL drawing surface.
-class SdlWindow {
+class SdlWindow : public IWindow {
 public:
     SdlWindow() = default;
-    ~SdlWindow();
+    ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    /// Creates the hidden window: double-buffered RGB 8/8/8, depth 32, else 24, else 16.
-    /// width x height is the outer size, borders included where the window system tells them.
-    bool Create(const char* title, int width, int height, bool resizable, std::string& error);
+    bool Create(const char* title, int width, int height, bool resizable, std::string& error) override;
     /// Closes the window (also done by the destructor).
     void Destroy();
-    void Show();
-    /// Asks the window system for the keyboard focus.
-    void Focus();
-    /// The window has the keyboard focus now.
-    bool HasInputFocus() const;
-    void SetTitle(const char* title);
-    /// Sets the window's icon from width x height RGBA pixels, top row first (the window system copies them).
-    void SetIcon(const unsigned char* rgba, int width, int height);
-    /// Client area in pixels.
-    void ClientSize(int& width, int& height) const;
-    void Resize(int width, int height);
-    /// A new compatibility-profile context for this window, or null with error set.
-    void* CreateContext(std::string& error);
-    void DeleteContext(void* context);
-    /// Makes context (or none, when null) current on this window.
-    bool MakeCurrent(void* context);
-    void SwapBuffers();
-    /// Depth bits the window got.
-    int DepthBits() const { return depthBits_; }
+    void Show() override;
+    void Focus() override;
+    bool HasInputFocus() const override;
+    void SetTitle(const char* title) override;
+    void SetIcon(const unsigned char* rgba, int width, int height) override;
+    void ClientSize(int& width, int& height) const override;
+    void Resize(int width, int height) override;
+    void* CreateContext(std::string& error) override;
+    void DeleteContext(void* context) override;
+    bool MakeCurrent(void* context) override;
+    void SwapBuffers() override;
+    int DepthBits() const override { return depthBits_; }
     SDL_Window* Handle() const { return window_; }
 
 private:
@@ -75,43 +48,30 @@ private:
 };
 
 /// SDL start-up, the event loop and its idle hook.
-class SdlApp {
+class SdlApp : public IApplication {
 public:
     SdlApp() = default;
-    ~SdlApp();
+    ~SdlApp() override;
     SdlApp(const SdlApp&) = delete;
     SdlApp& operator=(const SdlApp&) = delete;
 
-    /// Starts video and joystick support. False with a one-line reason when no display can be opened.
-    bool Init(std::string& error);
-    SdlSystem& System() { return *system_; }
-    SdlWindow& Window() { return window_; }
+    /// Also makes the system's focus follow the window.
+    bool Init(std::string& error) override;
+    SdlSystem& System() override { return *system_; }
+    SdlWindow& Window() override { return window_; }
+    void SetModalCheck(std::function<bool()> modalOpen) override { system_->SetModalCheck(std::move(modalOpen)); }
 
-    /// Feeds every event to Dear ImGui as well (needs a current ImGui context).
-    void InitImGuiInput();
-    void ShutdownImGuiInput();
-    /// The per-frame input update, with the queued key events this frame can take; call before
-    /// ImGui::NewFrame.
-    void ImGuiNewFrame();
-    /// Key or text events are still waiting for a UI frame.
-    bool HasQueuedUiKeys() const { return !uiKeys_.empty(); }
-    /// Key presses and releases handed to ImGui so far (a test waits on this to know a key was seen).
-    long UiKeyEventsTaken() const { return uiKeyEventsTaken_; }
-    /// Characters of text input handed to ImGui so far.
-    long UiTextCharsTaken() const { return uiTextCharsTaken_; }
+    void InitImGuiInput() override;
+    void ShutdownImGuiInput() override;
+    void ImGuiNewFrame() override;
+    bool HasQueuedUiKeys() const override { return !uiKeys_.empty(); }
+    long UiKeyEventsTaken() const override { return uiKeyEventsTaken_; }
+    long UiTextCharsTaken() const override { return uiTextCharsTaken_; }
 
-    using EventHandler = std::function<void(const WindowEvent&)>;
-    /// Idle hook: called with a count starting at 0 after each burst of events; true asks for more.
-    using IdleHandler = std::function<bool(long count)>;
-    /// Runs until Quit: dispatches events as they come; whenever none is waiting calls idle,
-    /// and keeps calling it while it asks for more, else waits for the next event.
-    void Run(const EventHandler& onEvent, const IdleHandler& onIdle);
-    /// Ends Run after the current event or idle call.
-    void RequestQuit() { quit_ = true; }
-    /// Blocks until an event is waiting or ms have passed; the event stays queued.
-    void WaitForEvent(int ms);
-    /// Queues an Exposed event, as the window system does when the window needs drawing.
-    void PostRepaint();
+    void Run(const EventHandler& onEvent, const IdleHandler& onIdle) override;
+    void RequestQuit() override { quit_ = true; }
+    void WaitForEvent(int ms) override;
+    void PostRepaint() override;
 
 private:
     void Dispatch(const void* sdlEvent, const EventHandler& onEvent);
@@ -141,8 +101,5 @@ private:
     std::unique_ptr<SdlSystem> system_;
     SdlWindow window_;
 };
-
-/// A modal message box with an OK button; works before any window exists too.
-void ShowMessageBox(const char* title, const char* text, SDL_Window* parent);
 
 }  // namespace platform

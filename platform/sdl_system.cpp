@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/sdl_app.h"
+
 namespace platform {
 
 namespace {
@@ -117,8 +119,9 @@ std::uint32_t SdlSystem::Milliseconds() { return static_cast<std::uint32_t>(SDL_
 void SdlSystem::Sleep(std::uint32_t ms) { SDL_Delay(ms); }
 
 bool SdlSystem::ViewHasFocus() {
-    if (!window_) return false;
-    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0) return false;
+    SDL_Window* window = window_ ? window_->Handle() : nullptr;
+    if (!window) return false;
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) == 0) return false;
     return !(modalOpen_ && modalOpen_());
 }
 

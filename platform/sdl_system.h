@@ -6,11 +6,12 @@
 
 #include "platform/platform.h"
 
-struct SDL_Window;
 struct _SDL_Joystick;
 union SDL_Event;
 
 namespace platform {
+
+class SdlWindow;
 
 class SdlSystem : public ISystem {
 public:
@@ -20,8 +21,8 @@ public:
     SdlSystem(const SdlSystem&) = delete;
     SdlSystem& operator=(const SdlSystem&) = delete;
 
-    /// The window whose input focus counts as the view's focus.
-    void SetFocusWindow(SDL_Window* window) { window_ = window; }
+    /// The window whose input focus counts as the view's focus (asked at each query, so it may be created later).
+    void SetFocusWindow(const SdlWindow* window) { window_ = window; }
     /// Asked on every focus query: true while a menu or dialog is open over the view.
     void SetModalCheck(std::function<bool()> modalOpen) { modalOpen_ = std::move(modalOpen); }
     /// Opens or closes the joystick on device hot-plug events; ignores every other event.
@@ -41,7 +42,7 @@ private:
     void OpenJoystick(int deviceIndex);
     void CloseJoystick();
 
-    SDL_Window* window_ = nullptr;
+    const SdlWindow* window_ = nullptr;
     std::function<bool()> modalOpen_;
     _SDL_Joystick* joystick_ = nullptr;
     int joystickInstance_ = -1;

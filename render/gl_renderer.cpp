@@ -8,9 +8,11 @@
 #include <cmath>
 
 #include "figure/room.h"
-#include "platform/sdl_app.h"
+#include "platform/window.h"
 #include "render/box_draw.h"
+#include "render/gl_context.h"
 #include "render/frame_rate.h"
+#include "render/scene_geometry.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ void ShutdownUiRenderer() {
     if (UiRunning()) ImGui_ImplOpenGL2_Shutdown();
 }
 
-CGlRenderer::CGlRenderer(CBodyView& view, platform::SdlWindow& window, CBodyView** activeView)
+CGlRenderer::CGlRenderer(CBodyView& view, platform::IWindow& window, CBodyView** activeView)
     : view_(view), window_(window), activeView_(activeView) {
     // SDL draws straight into the window: the window is the view's drawing surface.
     view_.clientDC = &window_;
@@ -55,7 +57,7 @@ CGlRenderer::~CGlRenderer() {
 void CGlRenderer::RenderFrame() {
     if (activeView_) *activeView_ = &view_;
     if (view_.glNeedsInit) {
-        view_.InitGL();
+        InitGL(view_);
         view_.glNeedsInit = false;
         // No pens to renew: the overlay draws its outline with the UI's draw list.
     }
@@ -68,8 +70,8 @@ void CGlRenderer::RenderFrame() {
     const bool eyeAboveFloor = view_.cameraEye.z < kFloorPlaneZ;  // z grows downward
     if (eyeAboveFloor) DrawShadows();
     // Where a shadow wrote depth this floor fails the test and the half-bright one shows.
-    if (eyeAboveFloor) view_.DrawFloor(1.0f);
-    view_.DrawWalls();
+    if (eyeAboveFloor) DrawFloor(1.0f);
+    DrawWalls();
     if (view_.frameCount > 2) DrawSolids();
     glFinish();
 
@@ -133,7 +135,7 @@ void CGlRenderer::SetUpLighting() const {
 void CGlRenderer::DrawShadows() const {
     // The dim floor leaves no depth, so the shadows below and the bright floor can still land.
     glDepthMask(GL_FALSE);
-    view_.DrawFloor(0.5f);
+    DrawFloor(0.5f);
     glDepthMask(GL_TRUE);
     glEnable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);

@@ -9,13 +9,13 @@
 #include "world/body_view.h"
 
 namespace platform {
-class SdlWindow;
+class IWindow;
 }
 
 class CGlRenderer : public IFrameRenderer {
 public:
     /// Draws view into window and stores the view in *activeView at every frame.
-    CGlRenderer(CBodyView& view, platform::SdlWindow& window, CBodyView** activeView);
+    CGlRenderer(CBodyView& view, platform::IWindow& window, CBodyView** activeView);
     ~CGlRenderer() override;
 
     /// Called before ImGui::NewFrame (the platform's input update); none = no UI at all.
@@ -42,7 +42,7 @@ private:
     void DrawOverlayAndUi();
 
     CBodyView& view_;
-    platform::SdlWindow& window_;
+    platform::IWindow& window_;
     CBodyView** activeView_;
     std::function<void()> uiBegin_;
     std::function<void(CBodyView&)> uiDraw_;
@@ -57,5 +57,3 @@ void ReleaseUiDeviceObjects();
 void InitUiRenderer();
 /// Stops it; the GL context that drew the UI must still be current.
 void ShutdownUiRenderer();
-/// OpenGL contexts created so far by CBodyView::InitGL (one at start, one more after each resize).
-int GlContextsCreated();

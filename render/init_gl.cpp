@@ -1,5 +1,4 @@
-// The view's GL context: created by the first frame, re-created after every
-// size change, and the size handler that asks for it.
+#include "render/gl_context.h"
 
 #include <GL/gl.h>
 
@@ -7,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/sdl_app.h"
+#include "platform/window.h"
 #include "render/gl_renderer.h"
 #include "world/body_view.h"
 
@@ -15,8 +14,8 @@ namespace {
 
 int contextsCreated = 0;
 
-[[noreturn]] void FailGlInit(platform::SdlWindow* window) {
-    platform::ShowMessageBox("Vovazudor", "OpenGLの初期化に失敗しました", window ? window->Handle() : nullptr);
+[[noreturn]] void FailGlInit(platform::IWindow* window) {
+    platform::ShowMessageBox("Vovazudor", "OpenGLの初期化に失敗しました", window);
     std::exit(1);
 }
 
@@ -24,21 +23,21 @@ int contextsCreated = 0;
 
 int GlContextsCreated() { return contextsCreated; }
 
-void CBodyView::InitGL() {
-    if (!clientDC) FailGlInit(nullptr);
-    platform::SdlWindow& window = *clientDC;
-    if (glContext) {
+void InitGL(CBodyView& view) {
+    if (!view.clientDC) FailGlInit(nullptr);
+    platform::IWindow& window = *view.clientDC;
+    if (view.glContext) {
         ReleaseUiDeviceObjects();
         window.MakeCurrent(nullptr);
-        window.DeleteContext(glContext);
-        glContext = nullptr;
+        window.DeleteContext(view.glContext);
+        view.glContext = nullptr;
     }
     // The pixel format was fixed when the window was made; SDL has no separate device context.
     std::string error;
-    glContext = window.CreateContext(error);
-    if (!glContext) FailGlInit(&window);
+    view.glContext = window.CreateContext(error);
+    if (!view.glContext) FailGlInit(&window);
     ++contextsCreated;
-    window.MakeCurrent(glContext);
+    window.MakeCurrent(view.glContext);
 
     glClearColor(0.1f, 0.1f, 0.1f, 0.0f);
     glClearDepth(1.0);
@@ -48,13 +47,13 @@ void CBodyView::InitGL() {
     glFrontFace(GL_CCW);
     glCullFace(GL_FRONT);
     // A new context's viewport covers the whole window, menu bar included; the view is below it.
-    glViewport(0, 0, viewWidth, viewHeight);
+    glViewport(0, 0, view.viewWidth, view.viewHeight);
 }
 
-void CBodyView::OnSize(int cx, int cy) {
+void OnSize(CBodyView& view, int cx, int cy) {
     if (cx == 0 || cy == 0) return;  // minimised: keep size, viewport and context
-    viewWidth = cx;
-    viewHeight = cy;
-    if (glContext) glViewport(0, 0, cx, cy);
-    glNeedsInit = true;
+    view.viewWidth = cx;
+    view.viewHeight = cy;
+    if (view.glContext) glViewport(0, 0, cx, cy);
+    view.glNeedsInit = true;
 }

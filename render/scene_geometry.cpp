@@ -1,11 +1,10 @@
-// The room: checkerboard floor and four walls, in world coordinates.
+#include "render/scene_geometry.h"
 
 #include <GL/gl.h>
 
 #include "figure/room.h"
-#include "world/body_view.h"
 
-void CBodyView::DrawFloor(float brightness) const {
+void DrawFloor(float brightness) {
     // Wound so that front-face culling hides the floor from below.
     glEnable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
@@ -27,7 +26,7 @@ void CBodyView::DrawFloor(float brightness) const {
     glDisable(GL_CULL_FACE);
 }
 
-void CBodyView::DrawWalls() const {
+void DrawWalls() {
     // Each wall is front-facing from outside, so an eye beyond a wall sees through it.
     glEnable(GL_CULL_FACE);
     glColor3f(0.2f, 0.2f, 0.5f);

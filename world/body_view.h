@@ -16,7 +16,7 @@
 
 class IProfile;
 namespace platform {
-class SdlWindow;
+class IWindow;
 }
 
 /// A window pixel position.
@@ -47,7 +47,7 @@ public:
     CVector cameraTarget;       ///< point looked at
     float cameraDistance = 50;  ///< eye distance from the target
     bool glNeedsInit = true;    ///< the GL context must be (re)created before the next frame
-    platform::SdlWindow* clientDC = nullptr;  ///< the window drawn into; opaque here
+    platform::IWindow* clientDC = nullptr;  ///< the window drawn into; opaque here
     CPoint lastMouse;           ///< last pointer position seen while the left button is down
     CPoint pressPoint;          ///< where the left button went down
     int selectedFigure = 0;     ///< the figure mouse editing acts on
@@ -123,17 +123,11 @@ public:
     void SetRenderer(IFrameRenderer* renderer) { renderer_ = renderer; }
     platform::ISystem& System() { return *system_; }
 
-    // --- Window side (render/, input/); not part of the simulation library ---
-    void InitGL();
-    void DrawFloor(float brightness) const;
-    void DrawWalls() const;
-    void OnSize(int cx, int cy);
+    // --- Window side (render/projection.cpp); not part of the simulation library ---
+    // The camera of the last rendered frame, as mouse editing and the state dump use it.
     /// (x, y, depth) of world point p, y growing downward.
     CVector ProjectToWindow(const CVector& p) const;
     CVector UnprojectFromWindow(float x, float y, float depth) const;
-    void OnLButtonDown(bool ctrl, CPoint point);
-    void OnLButtonUp(bool ctrl, CPoint point);
-    void OnMouseMove(bool shift, CPoint point);
 
     static constexpr std::uint32_t kSleepAfterFrameMs = 10;
 

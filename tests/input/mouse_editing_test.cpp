@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "input/mouse_editing.h"
 #include "platform/fake_system.h"
 #include "world/body_view.h"
 #include "world/profile.h"
@@ -76,8 +77,8 @@ protected:
     CBodyPoint& Point(int f, int k) { return view_->bodies[f].points[k]; }
 
     void Click(int x, int y, bool ctrl = false) {
-        view_->OnLButtonDown(ctrl, {x, y});
-        view_->OnLButtonUp(ctrl, {x, y});
+        OnLButtonDown(*view_, ctrl, {x, y});
+        OnLButtonUp(*view_, ctrl, {x, y});
     }
 
     platform::FakeSystem system_;
@@ -88,14 +89,14 @@ protected:
 TEST_F(MouseEditingTest, ClickPicksTheNearestPointWithinTwentyPixels) {
     Place(0, 1, 400, 300);
     Place(1, 2, 405, 300);
-    view_->OnLButtonDown(false, {404, 300});
+    OnLButtonDown(*view_, false, {404, 300});
     EXPECT_TRUE(view_->pickHit);
     EXPECT_TRUE(view_->DragActive());
     EXPECT_TRUE(system_.captured);
     EXPECT_EQ(view_->selectedFigure, 1);
     EXPECT_TRUE(Point(1, 2).selected);
     EXPECT_FALSE(Point(0, 1).selected);
-    view_->OnLButtonUp(false, {404, 300});
+    OnLButtonUp(*view_, false, {404, 300});
     EXPECT_FALSE(view_->DragActive());
     EXPECT_FALSE(system_.captured);
     EXPECT_FALSE(view_->pickHit);
@@ -119,7 +120,7 @@ TEST_F(MouseEditingTest, ClickOnEmptySpaceClearsOnlyTheCurrentFiguresSelection) 
     Point(1, 2).selected = 1;
     view_->selectedFigure = 0;
     Place(0, 1, 400, 300);
-    view_->OnLButtonDown(false, {400, 321});  // 21 pixels off
+    OnLButtonDown(*view_, false, {400, 321});  // 21 pixels off
     EXPECT_FALSE(view_->pickHit);
     EXPECT_EQ(view_->selectedFigure, 0);
     EXPECT_FALSE(Point(0, 2).selected);
@@ -170,26 +171,26 @@ TEST_F(MouseEditingTest, DragMovesSelectedPointsWithThePointerAtTheirDepth) {
     Point(0, 1).selected = 1;
     Point(0, 2).selected = 1;
     const float depth2 = Screen(0, 2).z;
-    view_->OnLButtonDown(false, {400, 300});  // on a selected group: both stay selected
+    OnLButtonDown(*view_, false, {400, 300});  // on a selected group: both stay selected
     ASSERT_TRUE(Point(0, 2).selected);
-    view_->OnMouseMove(false, {420, 290});
-    view_->OnMouseMove(false, {430, 280});
+    OnMouseMove(*view_, false, {420, 290});
+    OnMouseMove(*view_, false, {430, 280});
     EXPECT_NEAR(Screen(0, 1).x, 430, 0.01);
     EXPECT_NEAR(Screen(0, 1).y, 280, 0.01);
     EXPECT_NEAR(Screen(0, 2).x, 330, 0.01);
     EXPECT_NEAR(Screen(0, 2).y, 180, 0.01);
     EXPECT_NEAR(Screen(0, 2).z, depth2, 1e-6);
     EXPECT_EQ(Point(0, 2).prevPosition, Point(0, 2).position) << "no velocity from the drag";
-    view_->OnLButtonUp(false, {430, 280});
+    OnLButtonUp(*view_, false, {430, 280});
 }
 
 TEST_F(MouseEditingTest, ShiftDragMovesTheWholeFigure) {
     Place(1, 0, 400, 300);
     const CVector before1 = Point(1, 20).position;
     const CVector before0 = Point(0, 20).position;
-    view_->OnLButtonDown(false, {400, 300});
+    OnLButtonDown(*view_, false, {400, 300});
     ASSERT_EQ(view_->selectedFigure, 1);
-    view_->OnMouseMove(true, {450, 300});
+    OnMouseMove(*view_, true, {450, 300});
     // 50 pixels at the origin's depth, 100 from the eye: the world moves along -x.
     const CVector moved = Point(1, 20).position - before1;
     const float expected = static_cast<float>(2 * 100 * std::tan(20.0 * M_PI / 180.0) * 50 / kHeight);
@@ -205,9 +206,9 @@ TEST_F(MouseEditingTest, RectangleSelectsExactlyThePointsStrictlyInside) {
     Place(0, 2, 100, 150);  // on the left edge: outside
     Place(0, 3, 250, 250);  // outside
     Point(0, 3).selected = 1;
-    view_->OnLButtonDown(false, {200, 200});  // empty space
-    view_->OnMouseMove(false, {100, 100});
-    view_->OnLButtonUp(false, {500, 500});  // the rectangle ends at the last move
+    OnLButtonDown(*view_, false, {200, 200});  // empty space
+    OnMouseMove(*view_, false, {100, 100});
+    OnLButtonUp(*view_, false, {500, 500});  // the rectangle ends at the last move
     EXPECT_TRUE(Point(0, 1).selected);
     EXPECT_FALSE(Point(0, 2).selected);
     EXPECT_FALSE(Point(0, 3).selected);
@@ -220,9 +221,9 @@ TEST_F(MouseEditingTest, CtrlRectangleLocksInsideAndUnlocksOutside) {
     Place(0, 3, 250, 250);
     Point(0, 3).locked = 1;
     Point(0, 1).selected = 1;
-    view_->OnLButtonDown(false, {100, 100});
-    view_->OnMouseMove(false, {200, 200});
-    view_->OnLButtonUp(true, {200, 200});  // Ctrl counts at the release
+    OnLButtonDown(*view_, false, {100, 100});
+    OnMouseMove(*view_, false, {200, 200});
+    OnLButtonUp(*view_, true, {200, 200});  // Ctrl counts at the release
     EXPECT_TRUE(Point(0, 1).locked);
     EXPECT_FALSE(Point(0, 3).locked);
     for (int k = 0; k < kPointCount; ++k) EXPECT_FALSE(Point(0, k).selected) << k;
@@ -230,9 +231,9 @@ TEST_F(MouseEditingTest, CtrlRectangleLocksInsideAndUnlocksOutside) {
 
 TEST_F(MouseEditingTest, ZeroWidthRectangleSelectsNothing) {
     Place(0, 1, 150, 150);
-    view_->OnLButtonDown(false, {150, 100});
-    view_->OnMouseMove(false, {150, 200});
-    view_->OnLButtonUp(false, {150, 200});
+    OnLButtonDown(*view_, false, {150, 100});
+    OnMouseMove(*view_, false, {150, 200});
+    OnLButtonUp(*view_, false, {150, 200});
     EXPECT_FALSE(Point(0, 1).selected);
 }
 
@@ -240,8 +241,8 @@ TEST_F(MouseEditingTest, MotionWithoutTheButtonChangesNothing) {
     Place(0, 1, 400, 300);
     Point(0, 1).selected = 1;
     const CVector before = Point(0, 1).position;
-    view_->OnMouseMove(false, {420, 320});
-    view_->OnMouseMove(true, {440, 340});
+    OnMouseMove(*view_, false, {420, 320});
+    OnMouseMove(*view_, true, {440, 340});
     EXPECT_EQ(Point(0, 1).position, before);
     EXPECT_FALSE(view_->DragActive());
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "render/gl_context.h"
 #include "support/shared_checks.h"
 #include "platform/fake_system.h"
 #include "platform/sdl_app.h"
@@ -51,7 +52,7 @@ protected:
         // Boxes placed as after a step, so the figures have something to draw.
         for (CBody& body : view_->bodies) body.PlaceBoxes();
         renderer_ = std::make_unique<CGlRenderer>(*view_, app_->Window(), &active_);
-        view_->OnSize(kWidth, kHeight);
+        OnSize(*view_, kWidth, kHeight);
     }
     void TearDown() override {
         renderer_.reset();
@@ -282,10 +283,10 @@ TEST_F(FrameRenderTest, ResizeRecreatesTheContextAndKeepsDrawing) {
     Look({0, 12, 8}, 0.3f, -0.6f, 60);
     Render(4);
     const int before = GlContextsCreated();
-    view_->OnSize(0, 300);  // minimised: nothing changes
+    OnSize(*view_, 0, 300);  // minimised: nothing changes
     EXPECT_FALSE(view_->glNeedsInit);
     EXPECT_EQ(view_->viewWidth, kWidth);
-    view_->OnSize(kWidth, kHeight);
+    OnSize(*view_, kWidth, kHeight);
     EXPECT_TRUE(view_->glNeedsInit);
     Render(6);
     EXPECT_EQ(GlContextsCreated(), before + 1);
