@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
-#include "input/controller.h"
+#include "machine/controller.h"
 #include "platform/fake_system.h"
 #include "session/input_script.h"
 #include "session/scripted_system.h"

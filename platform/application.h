@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "machine/system.h"
 #include "platform/window.h"
 
 namespace platform {

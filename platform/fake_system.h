@@ -2,7 +2,7 @@
 // A machine that tests and headless runs drive by hand: keys you press, a
 // joystick you plug in, a clock you set, a focus you give or take.
 
-#include "platform/platform.h"
+#include "machine/system.h"
 
 namespace platform {
 

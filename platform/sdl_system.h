@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/platform.h"
+#include "machine/system.h"
 
 struct _SDL_Joystick;
 union SDL_Event;

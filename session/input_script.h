@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/platform.h"
+#include "machine/system.h"
 #include "session/held_controls.h"
 
 class CLineReader;

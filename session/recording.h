@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "machine/system.h"
 #include "session/held_controls.h"
 #include "session/script_words.h"
 #include "session/stick_position.h"

@@ -3,7 +3,7 @@
 // on to the real machine, and the keys' answers are noted, so the recording
 // holds exactly what reached the world.
 
-#include "platform/platform.h"
+#include "machine/system.h"
 
 class CRecordingSystem : public platform::ISystem {
 public:

@@ -4,7 +4,7 @@
 // clock, sleep, focus and mouse capture are the real machine's (none
 // headless). Once the replay stops, every question goes to the real machine.
 
-#include "platform/platform.h"
+#include "machine/system.h"
 
 class CRecording;
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "machine/system.h"
 #include "session/held_controls.h"
 
 namespace script {

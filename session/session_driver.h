@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "machine/system.h"
 #include "session/recorder.h"
 #include "session/recording_system.h"
 #include "session/replayer.h"

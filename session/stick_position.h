@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "machine/system.h"
 
 struct CStickPosition {
     static constexpr std::uint32_t kRange = 65535;  ///< every axis spans 0..kRange

@@ -9,8 +9,8 @@
 
 #include "figure/body.h"
 #include "figure/room.h"
-#include "input/controller.h"
-#include "platform/platform.h"
+#include "machine/controller.h"
+#include "machine/system.h"
 
 #include "world/world_edit.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "input/controller.h"
+#include "machine/controller.h"
 #include "session/input_script.h"
 #include "session/scripted_system.h"
 #include "support/case_name.h"

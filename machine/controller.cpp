@@ -1,4 +1,4 @@
-#include "input/controller.h"
+#include "machine/controller.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "input/controller.h"
+#include "machine/controller.h"
 #include "platform/fake_system.h"
 
 using platform::Key;

@@ -1,8 +1,9 @@
 #pragma once
 // The contract between the program and the machine it runs on: key state,
 // joystick, millisecond clock, sleep, keyboard focus and mouse capture.
-// No SDL here: the simulation and its tests see only this header. The SDL
-// implementation lives in platform/sdl_system.*, the test fake in
+// No SDL here: the simulation and its tests see only this header, which sits
+// below the world so the tick may ask it. The platform implements it (its
+// names are the platform's): SDL in platform/sdl_system.*, the test fake in
 // platform/fake_system.*.
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // One player's input: six axes and eight buttons, refreshed once per tick.
 // Controller 1 reads the keyboard, controller 2 the first joystick.
 
-#include "platform/platform.h"
+#include "machine/system.h"
 
 class CController {
 public:
