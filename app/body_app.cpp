@@ -13,15 +13,15 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/file_path.h"
+#include "app/settings/file_path.h"
 #include "app/main_frame.h"
 #include "app/message_dialog.h"
-#include "app/settings_file.h"
-#include "app/settings_location.h"
+#include "app/settings/settings_file.h"
+#include "app/settings/settings_location.h"
 #include "app/shell_ui.h"
 #include "app/state_dump.h"
 #include "app/version.h"
-#include "app/write_permission.h"
+#include "app/settings/write_permission.h"
 #include "input/mouse_editing.h"
 #include "platform/application.h"
 #include "render/gl_renderer.h"

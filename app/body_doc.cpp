@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include "app/error_text.h"
-#include "app/file_path.h"
-#include "app/file_replace.h"
-#include "app/write_permission.h"
+#include "app/settings/file_path.h"
+#include "app/settings/file_replace.h"
+#include "app/settings/write_permission.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "app/body_app.h"
 #include "app/command_line.h"
-#include "app/settings_location.h"
+#include "app/settings/settings_location.h"
 #include "app/version.h"
 #include "session/headless_run.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/accelerators.h"
 #include "app/font_finder.h"
-#include "app/settings_file.h"
+#include "app/settings/settings_file.h"
 #include "app/shell_style.h"
 #include "world/body_view.h"
 

@@ -6,7 +6,7 @@
 
 set(FUZZ_TARGETS script_parser ini_text world)
 set(FUZZ_SOURCES_script_parser fuzz/script_parser_fuzz.cpp)
-set(FUZZ_SOURCES_ini_text fuzz/ini_text_fuzz.cpp app/ini_text.cpp)
+set(FUZZ_SOURCES_ini_text fuzz/ini_text_fuzz.cpp app/settings/ini_text.cpp)
 set(FUZZ_SOURCES_world fuzz/world_fuzz.cpp)
 
 # The world driver with mouse editing, without the window: only GLU's projection.

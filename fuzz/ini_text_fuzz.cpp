@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ini_text.h"
+#include "app/settings/ini_text.h"
 #include "fuzz/fuzz_target.h"
 
 namespace {

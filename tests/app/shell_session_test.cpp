@@ -10,7 +10,7 @@
 
 #include <imgui.h>
 
-#include "app/settings_file.h"
+#include "app/settings/settings_file.h"
 #include "app/shell_ui.h"
 #include "platform/fake_system.h"
 #include "world/body_view.h"

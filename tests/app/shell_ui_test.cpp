@@ -14,7 +14,7 @@
 #include <imgui_internal.h>
 
 #include "app/dialog_units.h"
-#include "app/settings_file.h"
+#include "app/settings/settings_file.h"
 #include "app/shell_ui.h"
 #include "platform/fake_system.h"
 #include "world/body_view.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/settings_file.h"
+#include "app/settings/settings_file.h"
 #include "support/window_capture.h"
 #include "support/window_program.h"
 #include "support/xvfb_server.h"

@@ -18,8 +18,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/settings_file.h"
-#include "app/write_permission.h"
+#include "app/settings/settings_file.h"
+#include "app/settings/write_permission.h"
 #include "support/case_name.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/settings_location.h"
+#include "app/settings/settings_location.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 
-#include "app/file_path.h"
+#include "app/settings/file_path.h"
 #include "app/install_layout.h"
-#include "app/settings_file.h"
-#include "app/write_permission.h"
+#include "app/settings/settings_file.h"
+#include "app/settings/write_permission.h"
 
 namespace {
 

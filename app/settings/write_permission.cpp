@@ -1,4 +1,4 @@
-#include "app/write_permission.h"
+#include "app/settings/write_permission.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/file_path.h"
+#include "app/settings/file_path.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/ini_text.h"
+#include "app/settings/ini_text.h"
 #include "support/case_name.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/file_path.h"
+#include "app/settings/file_path.h"
 
 std::string FolderOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/settings_file.h"
+#include "app/settings/settings_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "app/settings/settings_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/file_path.h"
-#include "app/file_replace.h"
-#include "app/ini_text.h"
+#include "app/settings/file_path.h"
+#include "app/settings/file_replace.h"
+#include "app/settings/ini_text.h"
 #include "session/line_reader.h"
-#include "app/write_permission.h"
+#include "app/settings/write_permission.h"
 
 namespace {
 

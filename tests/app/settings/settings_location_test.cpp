@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/install_layout.h"
-#include "app/settings_file.h"
-#include "app/settings_location.h"
+#include "app/settings/settings_file.h"
+#include "app/settings/settings_location.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/file_replace.h"
+#include "app/settings/file_replace.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/file_path.h"
-#include "app/write_permission.h"
+#include "app/settings/file_path.h"
+#include "app/settings/write_permission.h"
 
 const char kTemporarySuffix[] = ".tmp-XXXXXX";
 
