@@ -19,6 +19,7 @@
 #include "app/settings/settings_file.h"
 #include "app/settings/settings_location.h"
 #include "app/shell_ui.h"
+#include "app/ui_scale.h"
 #include "app/state_dump.h"
 #include "app/version.h"
 #include "app/settings/write_permission.h"
@@ -145,7 +146,8 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // the settings file is ours; no imgui.ini beside it
     imguiStarted_ = true;
-    shell_->LoadFonts();
+    shell_->LoadFonts(UiScale(std::getenv("GDK_SCALE"), std::getenv("QT_SCALE_FACTOR"),
+                              platform_->Window().XResources()));
     platform_->InitImGuiInput();
     InitUiRenderer();
 

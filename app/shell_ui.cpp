@@ -11,7 +11,7 @@
 
 namespace {
 
-// Pixel height of the UI font; the dialogs grow with it through their dialog units.
+// Pixel height of the UI font at scale 1; the dialogs grow with it through their dialog units.
 constexpr float kUiFontPixels = 16;
 /// Shown beside the red dot while a recording is written.
 constexpr char kRecordingMark[] = "記録中";
@@ -38,8 +38,11 @@ void CShellUi::AddTexts(ImFontGlyphRangesBuilder& builder) const {
     builder.AddText(kRecordingMark);
 }
 
-void CShellUi::LoadFonts() {
+void CShellUi::LoadFonts(float scale) {
     ApplyShellStyle();
+    ImGui::GetStyle().ScaleAllSizes(scale);
+    // The font is made at its scaled size, not magnified: crisp at any resolution.
+    const float pixels = kUiFontPixels * scale;
     ImGuiIO& io = ImGui::GetIO();
     const std::optional<CFontFile> font = FindJapaneseFont();
     if (font && CanRead(font->path)) {
@@ -53,18 +56,18 @@ void CShellUi::LoadFonts() {
         // Some 3000 glyphs: no horizontal oversampling keeps the atlas small, and snapping keeps kana crisp.
         config.OversampleH = 1;
         config.PixelSnapH = true;
-        japaneseFont_ = io.Fonts->AddFontFromFileTTF(font->path.c_str(), kUiFontPixels, &config, glyphRanges_.Data);
+        japaneseFont_ = io.Fonts->AddFontFromFileTTF(font->path.c_str(), pixels, &config, glyphRanges_.Data);
     }
     if (!japaneseFont_) {
         std::fprintf(stderr,
                      "vovazudor: no font with Japanese characters found, so the menu texts cannot be shown. "
                      "Install the package fonts-ipafont-gothic.\n");
         ImFontConfig config;
-        config.SizePixels = kUiFontPixels;
+        config.SizePixels = pixels;
         io.Fonts->AddFontDefault(&config);
     }
     // The bar is one frame high; known now, so the view can be placed before the first frame.
-    menuBarHeight_ = static_cast<int>(std::ceil(kUiFontPixels + 2 * ImGui::GetStyle().FramePadding.y));
+    menuBarHeight_ = static_cast<int>(std::ceil(pixels + 2 * ImGui::GetStyle().FramePadding.y));
 }
 
 void CShellUi::Draw(CBodyView& view) {

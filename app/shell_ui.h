@@ -22,8 +22,9 @@ public:
     explicit CShellUi(CSettingsFile& settings);
 
     /// Adds the UI fonts (with Japanese glyphs) to the current ImGui context and sets the
-    /// shell's look; before the first frame. Says once on standard error when no font fits.
-    void LoadFonts();
+    /// shell's look, both at scale (1 at 96 dpi, see ui_scale.h); before the first frame. Says once
+    /// on standard error when no font fits.
+    void LoadFonts(float scale = 1);
     /// Menu bar, accelerators and dialogs for this frame.
     void Draw(CBodyView& view);
     /// Whether the window has the keyboard focus; without it the bar's keys do nothing.

@@ -1,10 +1,13 @@
 #include "platform/sdl_app.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <backends/imgui_impl_sdl.h>
 #include <bitset>
 #include <cstdlib>
+
+#include "platform/window_fit.h"
 
 namespace platform {
 
@@ -75,10 +78,19 @@ void SdlWindow::Destroy() {
 bool SdlWindow::Create(const char* title, int width, int height, bool resizable, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (resizable) flags |= SDL_WINDOW_RESIZABLE;
+    // A screen smaller than the window gets a smaller window, wholly on it.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const CScreenRect placed = FitWindow({usable.x, usable.y, usable.w, usable.h}, width, height);
+        x = placed.x;
+        y = placed.y;
+        width = placed.width;
+        height = placed.height;
+    }
     for (int depth : kDepthChoices) {
         SetPixelFormat(depth);
-        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   flags);
+        window_ = SDL_CreateWindow(title, x, y, width, height, flags);
         if (window_) {
             depthBits_ = depth;
             break;
@@ -117,6 +129,14 @@ void SdlWindow::SetIcon(const unsigned char* rgba, int width, int height) {
     if (!icon) return;  // a window without an icon still works
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
+}
+
+std::string SdlWindow::XResources() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window_ || !SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return "";
+    const char* resources = XResourceManagerString(info.info.x11.display);
+    return resources ? resources : "";
 }
 
 void SdlWindow::ClientSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }

@@ -26,8 +26,8 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    /// Starts Xvfb with one 1280x1024x24 screen; true once it accepts clients.
-    bool start() {
+    /// Starts Xvfb with one screen of that geometry (WIDTHxHEIGHTxDEPTH); true once it accepts clients.
+    bool start(const std::string& screen = "1280x1024x24") {
         stop();
         int fds[2];
         if (pipe(fds) != 0) return false;
@@ -41,7 +41,7 @@ public:
                 dup2(quiet, STDERR_FILENO);
             }
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
                    "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
