@@ -40,9 +40,7 @@ public:
     bool MakeCurrent(void* context) override;
     void SwapBuffers() override;
     int DepthBits() const override { return depthBits_; }
-    /// The X server's resources (what xrdb sets: Xft.dpi and the like) as they were when the program
-    /// connected; empty on another window system.
-    std::string XResources() const;
+    std::string XResources() const override;
     SDL_Window* Handle() const { return window_; }
 
 private:

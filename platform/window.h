@@ -53,6 +53,9 @@ public:
     virtual void SwapBuffers() = 0;
     /// Depth bits the window got.
     virtual int DepthBits() const = 0;
+    /// The X server's resources (what xrdb sets: Xft.dpi and the like) as they were when the program
+    /// connected; empty on another window system.
+    virtual std::string XResources() const { return ""; }
 };
 
 /// A modal message box with an OK button, over parent; works before any window exists too (null).
