@@ -124,6 +124,9 @@ void CShellUi::Execute(ShellCommand command, CBodyView& view) {
 }
 
 void CShellUi::Save() {
+    // An opened or saved document that has not changed is what its file holds: writing it
+    // again could only replace the file's text with the empty document.
+    if (!doc_.PathName().empty() && !doc_.IsModified()) return;
     // A document with a file saves to it; only one without asks for a name.
     std::string error;
     if (doc_.PathName().empty() || !doc_.OnSaveDocument(doc_.PathName(), error)) {

@@ -1,6 +1,6 @@
 // Keyboard habits of the desktop in the real program: Alt alone or F10 puts
 // the keyboard on the menu bar, Space presses a dialog's default button, and
-// Ctrl+S saves a document that has a file without asking.
+// Ctrl+S on a document opened and unchanged neither asks nor empties its file.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/live_session.h"
+#include "support/trace_reader.h"
 
 namespace {
 
@@ -101,22 +102,29 @@ TEST_F(MenuKeyboard, SpacePressesTheDefaultButtonOfADialog) {
     EXPECT_TRUE(WaitUntil([&] { return !WorldFrozen(); })) << "Space did not close the dialog";
 }
 
-TEST_F(MenuKeyboard, CtrlSSavesADocumentThatHasAFileWithoutAsking) {
+TEST_F(MenuKeyboard, CtrlSOnAnOpenedUnchangedDocumentNeitherAsksNorEmptiesItsFile) {
     Launch();
-    const std::string path = program->Dir() + "/doc.vz";
-    std::ofstream(path) << "something";
+    // A recording the user keeps: the document holds nothing, so a save could only empty it.
+    const std::string path = program->Dir() + "/mine.rec";
+    std::string text = "version Vovazudor Version 1.4\n";
+    for (int tick = 1; text.size() < 14000; ++tick) text += std::to_string(tick) + " key left\n";
+    std::ofstream(path, std::ios::binary) << text;
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
     Key("ctrl+o");
     ASSERT_TRUE(WaitUntil([&] { return WorldFrozen(); })) << "no open dialog";
     Xdo("type --delay 20 '" + path + "'");
     Key("Return");
     ASSERT_TRUE(WaitUntil([&] { return !WorldFrozen(); })) << "the file did not open";
-    Key("ctrl+s");
-    // The empty document is written at once, and no dialog asks for a name.
-    EXPECT_TRUE(WaitUntil([&] {
-        struct stat info {};
-        return stat(path.c_str(), &info) == 0 && info.st_size == 0;
-    })) << "the document's file was not saved";
-    EXPECT_FALSE(WorldFrozen()) << "a dialog asked";
+    for (int i = 0; i < 2; ++i) {
+        Key("ctrl+s");
+        ASSERT_TRUE(program->WaitForMoreFrames(3));
+        EXPECT_FALSE(WorldFrozen()) << "a dialog asked";
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(testing_support::ReadFile(path), text) << "Ctrl+S changed the opened file";
 }
 
 }  // namespace
