@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/output_names.h"
 #include "session/printable_word.h"
 
 namespace {
@@ -216,5 +217,5 @@ bool ParseCommandLine(int argc, const char* const* argv, CCommandLine& line, std
         error = "unexpected word '" + PrintableWord(argv[optind]) + "' after --; see --help";
         return false;
     }
-    return CheckRun(given, line, error);
+    return CheckRun(given, line, error) && CheckOutputNames(line, error);
 }

@@ -16,5 +16,6 @@ struct CCommandLine {
     CHeadlessOptions headless; ///< the headless run's options (Mode::Headless)
 };
 
-/// Reads argv into line; false with a one-line message (no "vovazudor: " prefix) on a bad command line.
+/// Reads argv into line; false with a one-line message (no "vovazudor: " prefix) on a bad command line,
+/// also when an output file would overwrite an input or another output.
 bool ParseCommandLine(int argc, const char* const* argv, CCommandLine& line, std::string& error);
