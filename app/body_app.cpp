@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "app/settings/file_path.h"
+#include "app/settings/file_replace.h"
 #include "app/main_frame.h"
 #include "app/message_dialog.h"
 #include "app/settings/settings_file.h"
@@ -346,8 +347,10 @@ void CBodyApp::AfterFrame() {
     if (options_.screenshotPath.empty()) return;
     CheckScreenshotProgress();
     if (capture_.taken) {
-        if (!WritePng(options_.screenshotPath, capture_)) {
-            std::fprintf(stderr, "vovazudor: cannot write the screenshot %s\n", options_.screenshotPath.c_str());
+        const std::string png = EncodePng(capture_);
+        std::string error = options_.screenshotPath + ": the image could not be encoded";
+        if (png.empty() || !WriteWholeFile(options_.screenshotPath, png, true, error)) {
+            std::fprintf(stderr, "vovazudor: cannot write the screenshot %s\n", error.c_str());
             exitStatus_ = 1;
         }
         capture_.taken = false;
@@ -414,7 +417,12 @@ void CBodyApp::WriteDump() {
         ui.pointer[0] = static_cast<int>(pointer.x);
         ui.pointer[1] = static_cast<int>(pointer.y);
     }
-    WriteStateDump(options_.dumpStatePath, *view_, context);
+    std::string error;
+    if (WriteStateDump(options_.dumpStatePath, *view_, context, error) || dumpFailed_) return;
+    // Said once; the run goes on, and its exit status tells the caller.
+    dumpFailed_ = true;
+    std::fprintf(stderr, "vovazudor: cannot write the state: %s\n", error.c_str());
+    exitStatus_ = 1;
 }
 
 void CBodyApp::ExitInstance() {
@@ -441,6 +449,11 @@ int RunWindowProgram(CRunOptions options, const char* argv0) {
         // Said before the window opens, not after a whole run.
         std::fprintf(stderr, "vovazudor: cannot write the screenshot %s: %s; choose another file\n",
                      options.screenshotPath.c_str(), reason.c_str());
+        return 1;
+    }
+    if (!options.dumpStatePath.empty() && !CanWriteFileAt(options.dumpStatePath, reason)) {
+        std::fprintf(stderr, "vovazudor: cannot write the state %s: %s; choose another file\n",
+                     options.dumpStatePath.c_str(), reason.c_str());
         return 1;
     }
     std::signal(SIGTERM, OnQuitSignal);

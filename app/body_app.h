@@ -89,6 +89,7 @@ private:
     std::uint32_t lastProgressMs_ = 0;  ///< when the last frame was drawn, or start-up
     int exitStatus_ = 0;
     long dumpSequence_ = 0;
+    bool dumpFailed_ = false;  ///< a --dump-state write failed, and it was said
     bool replayEndDumped_ = false;
     // The timed demo's clock, in microseconds.
     long long demoStart_ = 0;

@@ -71,6 +71,8 @@ bool CBodyDoc::OnSaveDocument(const std::string& path, std::string& error) {
         error = Because(kCannotSave, path, ErrorText(errorNumber));
         return false;
     }
+    // What an earlier save that was killed mid-write left beside it.
+    RemoveStaleTemporaries(target);
     SetPathName(path);
     return true;
 }

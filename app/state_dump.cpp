@@ -1,8 +1,10 @@
 #include "app/state_dump.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "app/settings/file_replace.h"
 #include "render/gl_context.h"
 #include "render/gl_renderer.h"
 #include "world/body_view.h"
@@ -31,14 +33,9 @@ void WriteFigure(std::FILE* f, const CBodyView& view, const CBody& body) {
     std::fputs("  ]}", f);
 }
 
-}  // namespace
-
-bool WriteStateDump(const std::string& path, const CBodyView& view, const CDumpContext& context) {
+void WriteDump(std::FILE* f, const CBodyView& view, const CDumpContext& context) {
     const int viewTop = context.viewTop;
     const CUiDumpState& ui = context.ui;
-    const std::string temporary = path + ".tmp";
-    std::FILE* f = std::fopen(temporary.c_str(), "w");
-    if (!f) return false;
     std::fprintf(f, "{\"sequence\": %ld, \"frameCount\": %lld, \"modalOpen\": %d, \"replaying\": %d, ",
                  context.sequence, static_cast<long long>(view.frameCount), context.modalOpen ? 1 : 0,
                  context.replaying ? 1 : 0);
@@ -65,6 +62,27 @@ bool WriteStateDump(const std::string& path, const CBodyView& view, const CDumpC
     std::fputs(",\n  ", f);
     WriteFigure(f, view, view.bodies[1]);
     std::fputs("\n]}\n", f);
-    const bool ok = std::fclose(f) == 0;
-    return ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+bool WriteStateDump(const std::string& path, const CBodyView& view, const CDumpContext& context,
+                    std::string& error) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&buffer, &size);
+    if (!f) {
+        error = path + ": no memory for the state";
+        return false;
+    }
+    WriteDump(f, view, context);
+    const bool built = std::fclose(f) == 0;
+    const std::string text(buffer, built ? size : 0);
+    std::free(buffer);
+    if (!built) {
+        error = path + ": no memory for the state";
+        return false;
+    }
+    // A snapshot for a reader now, not kept through a power cut: no sync.
+    return WriteWholeFile(path, text, false, error);
 }

@@ -29,5 +29,7 @@ struct CDumpContext {
     CUiDumpState ui;
 };
 
-/// Writes the state to path (through a temporary file, so readers never see half of it).
-bool WriteStateDump(const std::string& path, const CBodyView& view, const CDumpContext& context);
+/// Writes the state to path as a whole file (readers never see half of it); false with a one-line
+/// reason when it cannot.
+bool WriteStateDump(const std::string& path, const CBodyView& view, const CDumpContext& context,
+                    std::string& error);

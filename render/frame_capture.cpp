@@ -32,8 +32,15 @@ void ReadBackBuffer(CFrameCapture& capture, int width, int height) {
     capture.taken = true;
 }
 
-bool WritePng(const std::string& path, const CFrameCapture& capture) {
-    if (!capture.taken) return false;
-    return stbi_write_png(path.c_str(), capture.width, capture.height, 3, capture.rgb.data(),
-                          capture.width * 3) != 0;
+std::string EncodePng(const CFrameCapture& capture) {
+    std::string bytes;
+    if (!capture.taken) return bytes;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &bytes, capture.width, capture.height, 3, capture.rgb.data(),
+                                capture.width * 3)) {
+        bytes.clear();
+    }
+    return bytes;
 }

@@ -15,5 +15,5 @@ struct CFrameCapture {
 
 /// Reads the back buffer of the current context (width x height from the lower left) into capture.
 void ReadBackBuffer(CFrameCapture& capture, int width, int height);
-/// Writes the capture as a PNG file; false when it cannot.
-bool WritePng(const std::string& path, const CFrameCapture& capture);
+/// The capture as the bytes of a PNG file; empty when nothing was captured.
+std::string EncodePng(const CFrameCapture& capture);

@@ -88,6 +88,8 @@ bool CRecorder::StartFile(const std::string& path, std::string& error) {
         failure_ = path_ + ": writing the recording failed: " + std::strerror(errno);
         std::fclose(file_);
         file_ = nullptr;
+        // The file is ours and holds no whole recording: left behind, it would block a retry of its name.
+        unlink(path.c_str());
         error = failure_;
         failure_.clear();
         return false;

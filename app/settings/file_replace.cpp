@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,13 +65,15 @@ std::string ResolveLinks(const std::string& path) {
     return current;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& text, int& error) {
+bool ReplaceFile(const std::string& path, const std::string& text, int& error, bool durable) {
     std::string temp = path + kTemporarySuffix;
     const int fd = mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) {
         error = errno;
         return false;
     }
+    // Held until the file is renamed or gone: a temporary nobody holds was left by a killed write.
+    flock(fd, LOCK_EX);
     struct stat old {};
     if (stat(path.c_str(), &old) == 0) {
         // The replacement is the same file to its users: same permissions, and the same owner
@@ -85,7 +88,7 @@ bool ReplaceFile(const std::string& path, const std::string& text, int& error) {
         umask(mask);
         fchmod(fd, 0666 & ~mask);
     }
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+    bool ok = WriteAll(fd, text) && (!durable || fsync(fd) == 0);
     error = ok ? 0 : errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -99,6 +102,7 @@ bool ReplaceFile(const std::string& path, const std::string& text, int& error) {
         unlink(temp.c_str());
         return false;
     }
+    if (!durable) return true;
     // The rename itself is durable only once the folder is on disk.
     const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -119,9 +123,40 @@ void RemoveStaleTemporaries(const std::string& path) {
         const std::string stale = folder + "/" + name;
         struct stat info {};
         // Only plain files we made: never a link, a folder or someone else's file.
-        if (lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
-            unlink(stale.c_str());
-        }
+        if (lstat(stale.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+        // One still locked is being written by a live program.
+        const int fd = open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(stale.c_str());
+        close(fd);
     }
     closedir(dir);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, bool durable, std::string& error) {
+    const std::string target = ResolveLinks(path);
+    struct stat info {};
+    if (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (S_ISDIR(info.st_mode)) {
+            error = path + ": it is a folder";
+            return false;
+        }
+        // A device or a pipe is written as it is: a rename would put a file in its place.
+        const int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        const bool ok = fd >= 0 && WriteAll(fd, bytes);
+        const int saved = errno;
+        if (fd >= 0 && close(fd) != 0 && ok) {
+            error = path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (!ok) error = path + ": " + std::strerror(saved);
+        return ok;
+    }
+    int errorNumber = 0;
+    if (!ReplaceFile(target, bytes, errorNumber, durable)) {
+        error = path + ": " + std::strerror(errorNumber);
+        return false;
+    }
+    RemoveStaleTemporaries(target);
+    return true;
 }

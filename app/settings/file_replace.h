@@ -10,12 +10,18 @@
 std::string ResolveLinks(const std::string& path);
 
 /// Replaces the file at path (no link) with text, keeping an old file's permission bits and owner.
-/// False with the errno value when it cannot; the old file is then untouched.
-bool ReplaceFile(const std::string& path, const std::string& text, int& error);
+/// False with the errno value when it cannot; the old file is then untouched and no temporary is left.
+/// durable: on disk (file and folder synced) before it returns.
+bool ReplaceFile(const std::string& path, const std::string& text, int& error, bool durable = true);
+
+/// Writes bytes as the whole file at path, through its links: a regular or new file by ReplaceFile
+/// (then our stale temporaries beside it go), a device or pipe in place. False with a one-line
+/// reason that names path.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, bool durable, std::string& error);
 
 /// The name pattern of our temporary files beside path: path + kTemporarySuffix.
 extern const char kTemporarySuffix[];
 
-/// Removes regular files of ours named like our temporary files beside path, left by a killed write.
-/// Call it only while no write of ours to path can be in progress (under its lock).
+/// Removes regular files of ours named like our temporary files beside path, left by a killed write;
+/// one that a live write holds locked stays.
 void RemoveStaleTemporaries(const std::string& path);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +108,22 @@ TEST_F(BodyDocTest, SaveReplacesAFileWithANewOneRenamedOverIt) {
     EXPECT_EQ(info.st_mode & 0777, 0604u);
     EXPECT_EQ(doc.Title(), "game.zrd");
     EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 1").c_str()), 0) << "a temporary file was left";
+}
+
+TEST_F(BodyDocTest, SaveRemovesWhatAKilledSaveLeftButNotTheTemporaryOfOneStillWriting) {
+    const std::string path = dir + "/game.zrd";
+    Write(path, "old");
+    // A save killed before its rename leaves its temporary, which no one holds.
+    Write(path + ".tmp-Ab12Cd", "cut short");
+    // A save running now in another program holds its temporary locked.
+    const int live = open((path + ".tmp-Live01").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    std::string error;
+    ASSERT_TRUE(doc.OnSaveDocument(path, error)) << error;
+    EXPECT_NE(access((path + ".tmp-Ab12Cd").c_str(), F_OK), 0) << "the killed save's temporary is still there";
+    EXPECT_EQ(access((path + ".tmp-Live01").c_str(), F_OK), 0) << "a live save's temporary was taken away";
+    close(live);
 }
 
 TEST_F(BodyDocTest, SaveWritesThroughALinkAndRefusesAReadOnlyFileAsRootToo) {
