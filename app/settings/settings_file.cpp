@@ -51,19 +51,27 @@ std::string ReasonFor(CLineReader::Result result) {
     }
 }
 
-/// An exclusive advisory lock on a lock file, held while the object lives.
+/// Tries for the lock this often, this many times: about a second, since anyone who can open the
+/// lock file can hold it for ever, and the window waits meanwhile.
+constexpr int kLockTries = 50;
+constexpr useconds_t kLockRetryMicros = 20000;
+
+/// An exclusive advisory lock on a lock file, held while the object lives; not held when another
+/// program kept it for the whole wait.
 class CFileLock {
 public:
     explicit CFileLock(const std::string& path) {
         fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ < 0) fd_ = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd_ < 0) return;
-        while (flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
+        for (int attempt = 1; flock(fd_, LOCK_EX | LOCK_NB) != 0; ++attempt) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || attempt >= kLockTries) {
+                busy_ = errno == EWOULDBLOCK;
                 close(fd_);
                 fd_ = -1;
                 return;
             }
+            usleep(kLockRetryMicros);
         }
     }
     ~CFileLock() {
@@ -72,9 +80,12 @@ public:
     CFileLock(const CFileLock&) = delete;
     CFileLock& operator=(const CFileLock&) = delete;
     bool Held() const { return fd_ >= 0; }
+    /// Another program held it for the whole wait.
+    bool Busy() const { return busy_; }
 
 private:
     int fd_ = -1;
+    bool busy_ = false;
 };
 
 }  // namespace
@@ -120,6 +131,7 @@ bool CSettingsFile::WriteInt(const char* section, const char* key, int value) {
 std::string CSettingsFile::RewriteLocked(const std::string& target, const char* section, const char* key,
                                          int value) const {
     const CFileLock lock(target + ".lock");
+    if (lock.Busy()) return "another program holds its lock file " + target + ".lock";
     if (!lock.Held()) return "its lock file " + target + ".lock cannot be opened";
     // Read again under the lock: another program may have changed the file since we last looked.
     std::string text;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,6 +233,33 @@ TEST_F(SettingsFileBeside, ALinkedSettingsFileIsWrittenThroughToItsTarget) {
     struct stat info {};
     ASSERT_EQ(lstat(settings.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a plain file";
+    EXPECT_EQ(program->Stop(), 0);
+}
+
+TEST_F(SettingsFileBeside, ALockHeldByAnotherProgramCostsAToggleItsSaveNotTheWindow) {
+    std::ofstream(settings) << "[Option]\nRenderFast=1\n";
+    // Anyone who can open the lock file can hold it, for as long as they like.
+    const int holder = open((settings + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    Launch();
+    ASSERT_NO_FATAL_FAILURE(ToggleGravity(*program));
+    EXPECT_TRUE(WaitUntil([&] { return program->Stderr().find("cannot save") != std::string::npos; }))
+        << program->Stderr();
+    StateDump d;
+    ASSERT_TRUE(program->WaitForMoreFrames(3)) << "the window stopped drawing";
+    ASSERT_TRUE(program->Dump(d));
+    EXPECT_FALSE(d.useGravity) << "the toggle was lost with its save";
+    EXPECT_EQ(ReadFile(settings), "[Option]\nRenderFast=1\n");
+    const std::string said = program->Stderr();
+    EXPECT_NE(said.find("holds its lock file"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+
+    // Let go: the next toggle is saved.
+    close(holder);
+    ASSERT_NO_FATAL_FAILURE(ToggleGravity(*program));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(settings) == "[Option]\nRenderFast=1\nUseGravity=1\n"; }))
+        << ReadFile(settings);
     EXPECT_EQ(program->Stop(), 0);
 }
 
