@@ -1,7 +1,10 @@
 #include "input/mouse_editing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include "figure/room.h"
 
 namespace {
 
@@ -24,6 +27,34 @@ bool IsClickable(const CBodyView& view, const CBody& body, int k) {
     if (ClipW(view, body.points[k].position) <= 0.0) return false;
     const float depth = view.ProjectToWindow(body.points[k].position).z;
     return depth >= 0.0f && depth <= 1.0f;
+}
+
+/// The room's corners as the step keeps points within it: the walls, and from the ceiling down to
+/// where points rest on the floor (z grows downward).
+constexpr CVector kRoomLow(-kWallLimit, -kWallLimit, kCeilingZ);
+constexpr CVector kRoomHigh(kWallLimit, kWallLimit, kRestHeightZ);
+
+/// Where a drag may put a point: inside the room. A point left outside would be thrown back in by
+/// the step's clamp, which turns the distance into speed.
+CVector InsideRoom(const CVector& p) {
+    return {std::clamp(p.x, kRoomLow.x, kRoomHigh.x), std::clamp(p.y, kRoomLow.y, kRoomHigh.y),
+            std::clamp(p.z, kRoomLow.z, kRoomHigh.z)};
+}
+
+/// The part of a whole-figure move d that keeps the figure's used points inside the room; a figure
+/// already partly outside may come back in but goes no further out.
+CVector MoveInsideRoom(const CBody& body, const CVector& d) {
+    CVector low = kRoomHigh, high = kRoomLow;
+    for (const CBodyPoint& p : body.points) {
+        if (!p.used) continue;
+        low = {std::min(low.x, p.position.x), std::min(low.y, p.position.y), std::min(low.z, p.position.z)};
+        high = {std::max(high.x, p.position.x), std::max(high.y, p.position.y), std::max(high.z, p.position.z)};
+    }
+    const auto limit = [](float move, float roomLow, float roomHigh, float lowest, float highest) {
+        return std::clamp(move, std::min(0.0f, roomLow - lowest), std::max(0.0f, roomHigh - highest));
+    };
+    return {limit(d.x, kRoomLow.x, kRoomHigh.x, low.x, high.x), limit(d.y, kRoomLow.y, kRoomHigh.y, low.y, high.y),
+            limit(d.z, kRoomLow.z, kRoomHigh.z, low.z, high.z)};
 }
 
 }  // namespace
@@ -81,16 +112,19 @@ void OnMouseMove(CBodyView& view, bool shift, CPoint point) {
     const float dy = static_cast<float>(point.y - view.lastMouse.y);
     const int f = view.selectedFigure;
     const CBody& body = view.bodies[f];
+    // The bounds are applied here, to the edit, so a recording holds the edit as it was made.
     if (shift) {
         // The whole figure follows the pointer at the depth of the world origin.
         const CVector o = view.ProjectToWindow(CVector(0, 0, 0));
-        view.ApplyEdit(CWorldEdit::MoveFigure(f, view.UnprojectFromWindow(o.x + dx, o.y + dy, o.z)));
+        const CVector d = view.UnprojectFromWindow(o.x + dx, o.y + dy, o.z);
+        if (d.IsFinite()) view.ApplyEdit(CWorldEdit::MoveFigure(f, MoveInsideRoom(body, d)));
     } else {
         // Each selected point slides parallel to the screen at its own depth.
         for (int k = 0; k < kPointCount; ++k) {
             if (!body.IsSelected(k)) continue;
             const CVector p = view.ProjectToWindow(body.GetPointPosition(k));
-            view.ApplyEdit(CWorldEdit::PlacePoint(f, k, view.UnprojectFromWindow(p.x + dx, p.y + dy, p.z)));
+            const CVector target = view.UnprojectFromWindow(p.x + dx, p.y + dy, p.z);
+            if (target.IsFinite()) view.ApplyEdit(CWorldEdit::PlacePoint(f, k, InsideRoom(target)));
         }
     }
     view.lastMouse = point;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "figure/room.h"
 #include "input/mouse_editing.h"
 #include "platform/fake_system.h"
 #include "world/body_view.h"
@@ -246,5 +247,68 @@ TEST_F(MouseEditingTest, MotionWithoutTheButtonChangesNothing) {
     EXPECT_EQ(Point(0, 1).position, before);
     EXPECT_FALSE(view_->DragActive());
 }
+
+/// A drag far past one side of the room, with the point or the figure's extreme point on that side.
+struct RoomBoundCase {
+    const char* name;
+    bool shift;        // the whole figure, else one point
+    int dx, dy;        // pixels from the centre of the view
+    char axis;         // 'x' or 'z'
+    float bound;       // where the point or the extreme point ends
+};
+
+void PrintTo(const RoomBoundCase& c, std::ostream* os) { *os << c.name; }
+
+// Screen right is -x, screen up is -z (toward the ceiling); 3000 pixels are some 360 units here.
+const RoomBoundCase kRoomBoundCases[] = {
+    {"PointPastTheRightWall", false, 3000, 0, 'x', -kWallLimit},
+    {"PointPastTheLeftWall", false, -3000, 0, 'x', kWallLimit},
+    {"PointThroughTheFloor", false, 0, 3000, 'z', kRestHeightZ},
+    {"PointThroughTheCeiling", false, 0, -3000, 'z', kCeilingZ},
+    {"FigurePastTheRightWall", true, 3000, 0, 'x', -kWallLimit},
+    {"FigurePastTheLeftWall", true, -3000, 0, 'x', kWallLimit},
+    {"FigureThroughTheFloor", true, 0, 3000, 'z', kRestHeightZ},
+    {"FigureThroughTheCeiling", true, 0, -3000, 'z', kCeilingZ},
+};
+
+class DragInsideTheRoom : public MouseEditingTest, public ::testing::WithParamInterface<RoomBoundCase> {};
+
+float On(const CVector& p, char axis) { return axis == 'x' ? p.x : p.z; }
+
+TEST_P(DragInsideTheRoom, StopsAtTheRoomsBoundsAndKeepsTheFiguresShape) {
+    const RoomBoundCase& c = GetParam();
+    // Figure 0 stands around the origin, a unit between neighbouring points.
+    CBody& body = view_->bodies[0];
+    for (int k = 0; k < kPointCount; ++k) {
+        if (body.points[k].used) body.SetPointPosition(k, {static_cast<float>(k % 5) - 2, 0, static_cast<float>(k / 5) - 2});
+    }
+    Place(0, 1, 400, 300);
+    const CVector before[2] = {Point(0, 1).position, Point(0, 2).position};
+    OnLButtonDown(*view_, false, {400, 300});
+    ASSERT_TRUE(view_->pickHit);
+    // In steps, as a pointer goes, past the bound and on.
+    for (int step = 1; step <= 10; ++step) OnMouseMove(*view_, c.shift, {400 + c.dx * step / 10, 300 + c.dy * step / 10});
+    OnLButtonUp(*view_, false, {400 + c.dx, 300 + c.dy});
+
+    float extreme = On(Point(0, 1).position, c.axis);
+    for (int k = 0; k < kPointCount; ++k) {
+        if (!body.points[k].used) continue;
+        const CVector& p = body.points[k].position;
+        EXPECT_TRUE(p.IsFinite()) << k;
+        EXPECT_GE(p.x, -kWallLimit) << k;
+        EXPECT_LE(p.x, kWallLimit) << k;
+        EXPECT_GE(p.z, kCeilingZ) << k;
+        EXPECT_LE(p.z, kRestHeightZ) << k;
+        if (c.shift) extreme = c.bound < 0 ? std::min(extreme, On(p, c.axis)) : std::max(extreme, On(p, c.axis));
+    }
+    EXPECT_FLOAT_EQ(extreme, c.bound) << "the drag stopped short of the bound";
+    if (c.shift) {
+        const CVector shape = Point(0, 2).position - Point(0, 1).position;
+        EXPECT_NEAR((shape - (before[1] - before[0])).Length(), 0, 1e-4) << "the figure changed shape";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, DragInsideTheRoom, ::testing::ValuesIn(kRoomBoundCases),
+                         [](const ::testing::TestParamInfo<RoomBoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
