@@ -136,21 +136,10 @@ void RemoveStaleTemporaries(const std::string& path) {
 bool WriteWholeFile(const std::string& path, const std::string& bytes, bool durable, std::string& error) {
     const std::string target = ResolveLinks(path);
     struct stat info {};
+    // A rename would put a file in the place of a folder, a device or a pipe.
     if (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        if (S_ISDIR(info.st_mode)) {
-            error = path + ": it is a folder";
-            return false;
-        }
-        // A device or a pipe is written as it is: a rename would put a file in its place.
-        const int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        const bool ok = fd >= 0 && WriteAll(fd, bytes);
-        const int saved = errno;
-        if (fd >= 0 && close(fd) != 0 && ok) {
-            error = path + ": " + std::strerror(errno);
-            return false;
-        }
-        if (!ok) error = path + ": " + std::strerror(saved);
-        return ok;
+        error = path + (S_ISDIR(info.st_mode) ? ": it is a folder" : ": it is no regular file");
+        return false;
     }
     int errorNumber = 0;
     if (!ReplaceFile(target, bytes, errorNumber, durable)) {

@@ -14,9 +14,8 @@ std::string ResolveLinks(const std::string& path);
 /// durable: on disk (file and folder synced) before it returns.
 bool ReplaceFile(const std::string& path, const std::string& text, int& error, bool durable = true);
 
-/// Writes bytes as the whole file at path, through its links: a regular or new file by ReplaceFile
-/// (then our stale temporaries beside it go), a device or pipe in place. False with a one-line
-/// reason that names path.
+/// Writes bytes as the whole regular file at path, through its links, by ReplaceFile; then our stale
+/// temporaries beside it go. False with a one-line reason that names path.
 bool WriteWholeFile(const std::string& path, const std::string& bytes, bool durable, std::string& error);
 
 /// The name pattern of our temporary files beside path: path + kTemporarySuffix.

@@ -8,6 +8,7 @@
 
 #include "figure/room.h"
 #include "input/mouse_editing.h"
+#include "support/case_name.h"
 #include "platform/fake_system.h"
 #include "world/body_view.h"
 #include "world/profile.h"
@@ -308,7 +309,6 @@ TEST_P(DragInsideTheRoom, StopsAtTheRoomsBoundsAndKeepsTheFiguresShape) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drags, DragInsideTheRoom, ::testing::ValuesIn(kRoomBoundCases),
-                         [](const ::testing::TestParamInfo<RoomBoundCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Drags, DragInsideTheRoom, ::testing::ValuesIn(kRoomBoundCases), testing_support::NameName());
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/trace_reader.h"
 
 namespace {
@@ -30,12 +31,6 @@ struct OptionCase {
 };
 
 void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
-
-std::string TestName(const ::testing::TestParamInfo<OptionCase>& info) {
-    std::string name;
-    for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-}
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -132,7 +127,7 @@ TEST_P(CommandLineSyntax, IsReadAsGnuProgramsReadIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLineSyntax, ::testing::ValuesIn(SyntaxCases()), TestName);
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineSyntax, ::testing::ValuesIn(SyntaxCases()), testing_support::NameName());
 
 TEST(CommandLineHelp, FitsSeventyNineColumnsAndShortFormsMatch) {
     const std::string scratch = "/tmp/vovazudor-help-" + std::to_string(getpid());

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/full_folder.h"
 #include "support/json_lite.h"
 #include "support/program_scratch.h"
@@ -88,8 +89,7 @@ TEST_P(FullFolder, AWriteWithoutRoomIsOneLineStatus1AndLeavesNothing) {
     EXPECT_EQ(LeftInFolder(full), std::vector<std::string>{}) << "a cut or empty file, or a temporary, was left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, FullFolder, ::testing::ValuesIn(kFullCases),
-                         [](const ::testing::TestParamInfo<FullCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Writes, FullFolder, ::testing::ValuesIn(kFullCases), testing_support::NameName());
 
 class WindowFiles : public ::testing::Test {
 protected:
@@ -108,15 +108,6 @@ protected:
         return program->Wait(60);
     }
 };
-
-TEST_F(WindowFiles, AScreenshotOntoAFullDeviceIsOneLineAndStatus1) {
-    ASSERT_TRUE(program->Start({"--screenshot", "/dev/full", "--frames", "3"}, false));
-    EXPECT_EQ(program->Wait(60), 1);
-    EXPECT_NE(program->Stderr().find("cannot write the screenshot /dev/full: No space left on device"),
-              std::string::npos)
-        << program->Stderr();
-    EXPECT_EQ(Lines(program->Stderr()), 1) << program->Stderr();
-}
 
 TEST_F(WindowFiles, TheStateDumpNeverFollowsALinkPlantedBesideIt) {
     const std::string dump = program->Dir() + "/state.json";

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/trace_reader.h"
 
 namespace {
@@ -35,12 +36,6 @@ struct ConflictCase {
 };
 
 void PrintTo(const ConflictCase& c, std::ostream* os) { *os << c.name; }
-
-std::string TestName(const ::testing::TestParamInfo<ConflictCase>& info) {
-    std::string name;
-    for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-}
 
 bool IsInput(const std::string& option) { return option == "--input" || option == "--replay"; }
 
@@ -142,7 +137,7 @@ TEST_P(OutputNames, OneFileForTwoOptionsIsRefusedBeforeAnythingRuns) {
     EXPECT_EQ(Files(), before) << "a file changed, appeared or went";
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, OutputNames, ::testing::ValuesIn(Cases()), TestName);
+INSTANTIATE_TEST_SUITE_P(Pairs, OutputNames, ::testing::ValuesIn(Cases()), testing_support::NameName());
 
 struct EmptyNameCase {
     const char* name;
@@ -170,6 +165,6 @@ INSTANTIATE_TEST_SUITE_P(Options, EmptyFileName,
                                            EmptyNameCase{"record_after_equals", "--record=", "--record needs a file name"},
                                            EmptyNameCase{"headless_record", "--simulate 1 --record ''",
                                                          "--record needs a file name"}),
-                         [](const ::testing::TestParamInfo<EmptyNameCase>& info) { return info.param.name; });
+                         testing_support::NameName());
 
 }  // namespace
