@@ -133,6 +133,8 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
 
     // The world asks the session's machine: the recording while one plays, else SDL.
     platform::ISystem& system = platform_->System();
+    // Anyone used to a pad's raw numbers can keep them: the command line or RawJoystick=1.
+    platform_->SetRawJoystickNumbering(options_.rawJoystick || settings_->GetInt("Option", "RawJoystick", 0) != 0);
     session_ = std::make_unique<CSessionDriver>(system, replay_.get());
     view_ = std::make_unique<CBodyView>(session_->System(), *settings_);
     session_->Attach(*view_, kVersionText, true);

@@ -10,4 +10,5 @@ struct CRunOptions {
     std::string recordPath;      ///< --record FILE: the session written as it goes
     std::string replayPath;      ///< --replay FILE: the recording plays, then the world goes on live
     bool timedemo = false;       ///< --timedemo: the replay runs ungated, every frame drawn, then one line and exit
+    bool rawJoystick = false;    ///< --raw-joystick: game pads keep their raw button numbers too
 };

@@ -20,6 +20,9 @@ public:
     virtual bool Init(std::string& error) = 0;
     virtual ISystem& System() = 0;
     virtual IWindow& Window() = 0;
+    /// raw: every joystick keeps its raw button numbers, game pads too (else a pad SDL knows is read
+    /// through its standard layout).
+    virtual void SetRawJoystickNumbering(bool raw) = 0;
     /// Asked on every focus query of the system: true while a menu or dialog is open over the view.
     virtual void SetModalCheck(std::function<bool()> modalOpen) = 0;
 

@@ -61,6 +61,7 @@ public:
     SdlSystem& System() override { return *system_; }
     SdlWindow& Window() override { return window_; }
     void SetModalCheck(std::function<bool()> modalOpen) override { system_->SetModalCheck(std::move(modalOpen)); }
+    void SetRawJoystickNumbering(bool raw) override { system_->SetRawNumbering(raw); }
 
     void InitImGuiInput() override;
     void ShutdownImGuiInput() override;

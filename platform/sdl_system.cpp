@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/sdl_app.h"
+#include "platform/sdl_pad.h"
 
 namespace platform {
 
@@ -22,26 +23,50 @@ bool LetterDown(const Uint8* state, SDL_Keycode key) {
 std::uint32_t AxisToUnsigned(int sdlAxis) { return static_cast<std::uint32_t>(sdlAxis + 32768); }
 
 SdlSystem::SdlSystem() {
+    // A is the bottom face button on every pad, whatever its maker prints on it. Read when
+    // the mappings are loaded, so it is set before the controller support starts.
+    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+    // Without controller support (no device nodes, say) every device is read raw.
+    padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (SDL_NumJoysticks() > 0) OpenJoystick(0);
 }
 
-SdlSystem::~SdlSystem() { CloseJoystick(); }
+SdlSystem::~SdlSystem() {
+    CloseJoystick();
+    if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void SdlSystem::SetRawNumbering(bool raw) {
+    if (raw == rawNumbering_) return;
+    rawNumbering_ = raw;
+    if (!joystick_) return;
+    CloseJoystick();
+    if (SDL_NumJoysticks() > 0) OpenJoystick(0);
+}
 
 void SdlSystem::OpenJoystick(int deviceIndex) {
-    if (joystick_) return;  // only the first joystick plays
-    SDL_Joystick* stick = SDL_JoystickOpen(deviceIndex);
-    if (!stick) return;
-    joystick_ = stick;
-    joystickInstance_ = SDL_JoystickInstanceID(stick);
+    if (joystick_) return;  // only the first joystick plays, and a pad's two added events open it once
+    if (!rawNumbering_ && SDL_IsGameController(deviceIndex)) {
+        pad_ = SDL_GameControllerOpen(deviceIndex);
+        if (pad_) joystick_ = SDL_GameControllerGetJoystick(pad_);
+    }
+    if (!joystick_) joystick_ = SDL_JoystickOpen(deviceIndex);
+    if (joystick_) joystickInstance_ = SDL_JoystickInstanceID(joystick_);
 }
 
 void SdlSystem::CloseJoystick() {
-    if (joystick_) SDL_JoystickClose(joystick_);
+    if (pad_) {
+        SDL_GameControllerClose(pad_);  // closes its joystick too
+    } else if (joystick_) {
+        SDL_JoystickClose(joystick_);
+    }
+    pad_ = nullptr;
     joystick_ = nullptr;
     joystickInstance_ = -1;
 }
 
 void SdlSystem::HandleEvent(const SDL_Event& event) {
+    // A pad also sends SDL_CONTROLLERDEVICEADDED after this one; the device is open by then.
     if (event.type == SDL_JOYDEVICEADDED) {
         OpenJoystick(event.jdevice.which);
     } else if (event.type == SDL_JOYDEVICEREMOVED) {
@@ -78,6 +103,10 @@ bool SdlSystem::IsKeyDown(Key key) {
 bool SdlSystem::GetJoystickCaps(int joystick, JoystickCaps& caps) {
     caps = JoystickCaps{};
     if (joystick != 1 || !joystick_) return false;
+    if (pad_) {
+        PadCaps(caps);
+        return true;
+    }
     caps.xMax = caps.yMax = caps.zMax = caps.rMax = caps.uMax = caps.vMax = kAxisMax;
     const int axes = SDL_JoystickNumAxes(joystick_);
     if (axes >= 3) caps.flags |= JoystickCaps::kHasZ;
@@ -89,6 +118,15 @@ bool SdlSystem::GetJoystickCaps(int joystick, JoystickCaps& caps) {
 
 bool SdlSystem::ReadJoystick(int joystick, JoystickPosition& position) {
     if (joystick != 1 || !joystick_ || !SDL_JoystickGetAttached(joystick_)) return false;
+    if (pad_) {
+        ReadPad(pad_, position);
+    } else {
+        ReadRaw(position);
+    }
+    return true;
+}
+
+void SdlSystem::ReadRaw(JoystickPosition& position) {
     SDL_JoystickUpdate();
     const int axes = SDL_JoystickNumAxes(joystick_);
     // An axis the stick lacks rests at the centre of its range.
@@ -111,7 +149,6 @@ bool SdlSystem::ReadJoystick(int joystick, JoystickPosition& position) {
     for (int b = 0; b < 32; ++b) {
         if (mask & (1u << b)) ++position.buttonNumber;
     }
-    return true;
 }
 
 std::uint32_t SdlSystem::Milliseconds() { return static_cast<std::uint32_t>(SDL_GetTicks()); }

@@ -1,5 +1,6 @@
 // Player 2's joystick through SDL, with SDL's virtual joystick standing in for
-// hardware: plugged in while running, read, and pulled out mid-run.
+// hardware: plugged in while running, read, and pulled out mid-run. A flight
+// stick is no game pad: it keeps the raw numbering.
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
 
     /// Plugs in a virtual stick with six axes and ten buttons.
     void Plug() {
-        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 10, 0);
+        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 6, 10, 0);
         ASSERT_GE(device, 0) << SDL_GetError();
         PumpEvents();
         handle = SDL_JoystickOpen(device);
@@ -53,6 +54,7 @@ TEST_F(VirtualJoystick, StickAndButtonsReachControllerTwo) {
 
     Plug();
     ASSERT_TRUE(system->HasJoystick());
+    EXPECT_FALSE(system->HasPad()) << "a flight stick is read raw";
     SDL_JoystickSetVirtualAxis(handle, 0, -32768);  // full left
     SDL_JoystickSetVirtualAxis(handle, 1, 32767);   // full toward the viewer
     SDL_JoystickSetVirtualAxis(handle, 2, 200);     // resting Z: inside the dead zone
