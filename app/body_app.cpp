@@ -17,6 +17,7 @@
 #include "app/settings/file_replace.h"
 #include "app/main_frame.h"
 #include "app/message_dialog.h"
+#include "app/pictures_folder.h"
 #include "app/settings/settings_file.h"
 #include "app/settings/settings_location.h"
 #include "app/shell_ui.h"
@@ -143,7 +144,8 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
         return false;
     }
     shell_ = std::make_unique<CShellUi>(*settings_);
-    platform_->SetModalCheck([this] { return shell_->IsModalOpen(); });
+    // A pause freezes the world as an open menu does.
+    platform_->SetModalCheck([this] { return shell_->HoldsWorld(); });
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -167,6 +169,8 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
 
     frame_->SetView(view_.get());
     frame_->ShowWindow();
+    if (options_.fullscreen) platform_->Window().SetFullscreen(true);
+    shell_->SetClock(platform_->System().Milliseconds());
     // Show and update: the first frame comes from this paint, and it starts the ticks.
     QueueRepaint(0);
     lastProgressMs_ = platform_->System().Milliseconds();
@@ -268,7 +272,11 @@ void CBodyApp::ToggleRecording() {
     }
     // Recordings started within one second get numbered names; nothing is overwritten.
     for (int attempt = 1; attempt <= kRecordingNameAttempts; ++attempt) {
-        if (recorder.StartFile(RecordingPath(outputFolder_, attempt), error)) return;
+        const std::string path = RecordingPath(outputFolder_, attempt);
+        if (recorder.StartFile(path, error)) {
+            shell_->Note("記録中: " + path);
+            return;
+        }
         if (errno != EEXIST) break;
     }
     ReportRecordingProblem(kRecordingStartFailed, error);
@@ -324,17 +332,28 @@ void CBodyApp::OnEvent(const platform::WindowEvent& e) {
         case EventType::MouseMove:
             if (viewHasPress_ || (!io.WantCaptureMouse && !Replaying())) OnMouseMove(*view_, e.shift, frame_->ToView(e.x, e.y));
             break;
+        case EventType::Wheel:
+            // Only the drawing zooms, so a playing recording may be zoomed too.
+            if (!io.WantCaptureMouse) {
+                OnMouseWheel(*view_, e.wheel);
+                QueueRepaint(0);
+            }
+            break;
+        case EventType::Focus:
+            // The sign that says the world stands still needs a frame of its own.
+            QueueRepaint(kUiSettleFrames);
+            break;
         case EventType::Input:
             break;
     }
-    // Menus and dialogs are drawn in our frames: while they hold the focus, input repaints.
-    if (shell_->IsModalOpen()) QueueRepaint(kUiSettleFrames);
+    // Menus, dialogs and the pause are drawn in our frames: while they hold the world, input repaints.
+    if (shell_->HoldsWorld()) QueueRepaint(kUiSettleFrames);
 }
 
 void CBodyApp::AfterFrame() {
     frame_->SetMenuBarHeight(shell_->MenuBarHeight());
     renderer_->SetViewTop(frame_->MenuBarHeight());
-    const bool modal = shell_->IsModalOpen();
+    const bool modal = shell_->HoldsWorld();
     if (modal != lastModal_) {
         lastModal_ = modal;
         QueueRepaint(kUiSettleFrames);
@@ -344,7 +363,8 @@ void CBodyApp::AfterFrame() {
     if (platform_->HasQueuedUiKeys() && !platform_->System().ViewHasFocus()) PostRepaintOnce();
     if (shell_->TakeRecordRequest()) ToggleRecording();
     if (shell_->TakeEndReplayRequest()) EndReplay();
-    shell_->SetSession(session_->Recorder()->Recording(), Replaying());
+    ServiceShellRequests();
+    TellShellSession();
 
     if (options_.screenshotPath.empty()) return;
     CheckScreenshotProgress();
@@ -361,6 +381,55 @@ void CBodyApp::AfterFrame() {
         renderer_->CaptureNextFrame(&capture_);
         captureArmed_ = true;
     }
+}
+
+void CBodyApp::ServiceShellRequests() {
+    platform::IWindow& window = platform_->Window();
+    if (shell_->TakeFullscreenRequest()) {
+        window.SetFullscreen(!window.IsFullscreen());
+        QueueRepaint(kUiSettleFrames);
+    }
+    if (shell_->TakeScreenshotRequest()) {
+        // The next frame, drawn now even while the world stands still.
+        renderer_->CaptureNextFrame(&shot_);
+        QueueRepaint(0);
+    }
+    if (shot_.taken) SaveScreenshot();
+    // A note that has had its time goes away with one more frame, even while nothing ticks.
+    if (shell_->NoteOver(platform_->System().Milliseconds()) && !platform_->System().ViewHasFocus()) {
+        PostRepaintOnce();
+    }
+}
+
+void CBodyApp::SaveScreenshot() {
+    std::string folder = PicturesFolder();
+    if (folder.empty()) {
+        // No pictures folder: beside the recordings.
+        const std::string& settings = settings_->Path();
+        const std::size_t slash = settings.rfind('/');
+        folder = slash == std::string::npos ? "." : slash == 0 ? "/" : settings.substr(0, slash);
+    }
+    std::string error;
+    const std::string path = CreateFreeScreenshotFile(folder, error);
+    if (path.empty() || !WritePng(path, shot_)) {
+        if (!path.empty()) std::remove(path.c_str());  // the name it reserved, left empty
+        if (error.empty()) error = "cannot write the screenshot " + path;
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        shell_->Note("画面を保存できませんでした: " + folder);
+    } else {
+        shell_->Note("画面を保存しました: " + path);
+    }
+    shot_.taken = false;
+    QueueRepaint(0);
+}
+
+void CBodyApp::TellShellSession() {
+    shell_->SetSession(session_->Recorder()->Recording(), Replaying());
+    if (Replaying()) shell_->SetReplayProgress(session_->ReplayTick(), replay_->LastTick());
+    platform::JoystickCaps caps;
+    shell_->SetJoystickPresent(platform_->System().GetJoystickCaps(1, caps));
+    shell_->SetFullscreen(platform_->Window().IsFullscreen());
+    shell_->SetClock(platform_->System().Milliseconds());
 }
 
 void CBodyApp::CheckScreenshotProgress() {
@@ -414,6 +483,12 @@ void CBodyApp::WriteDump() {
     ui.keyEvents = platform_->UiKeyEventsTaken();
     ui.textChars = platform_->UiTextCharsTaken();
     ui.framesOwed = repaintQueued_ || settleFrames_ > 0 || platform_->HasQueuedUiKeys();
+    ui.paused = shell_->Paused();
+    ui.overlay = shell_->OverlayShown();
+    ui.fullscreen = platform_->Window().IsFullscreen();
+    ui.signs = shell_->SignsShown().c_str();
+    ui.note = shell_->NoteText().c_str();
+    ui.disabledItems = shell_->DisabledMenuItems();
     const ImVec2 pointer = ImGui::GetIO().MousePos;
     if (ImGui::IsMousePosValid(&pointer)) {
         ui.pointer[0] = static_cast<int>(pointer.x);

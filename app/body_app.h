@@ -67,6 +67,12 @@ private:
     void ReportRecorderFailure();
     /// One line on stderr and a message box in the window.
     void ReportRecordingProblem(const char* headline, const std::string& error);
+    /// Carries out what the shell asked of the window this frame: fullscreen, a screenshot.
+    void ServiceShellRequests();
+    /// Writes the screenshot F12 took into the pictures folder and says where.
+    void SaveScreenshot();
+    /// The session as the shell's signs show it.
+    void TellShellSession();
 
     CRunOptions options_;
     std::unique_ptr<platform::IApplication> platform_;
@@ -85,6 +91,7 @@ private:
     bool repaintQueued_ = false;
     CFrameCapture capture_;
     bool captureArmed_ = false;
+    CFrameCapture shot_;  ///< the frame F12 asked for
     long lastFramesDrawn_ = -1;
     std::uint32_t lastProgressMs_ = 0;  ///< when the last frame was drawn, or start-up
     int exitStatus_ = 0;

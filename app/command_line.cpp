@@ -91,6 +91,8 @@ const COptionRow kOptions[] = {
      [](const char*, CCommandLine& l, std::string&) { return l.window.timedemo = true; }},
     {"raw-joystick", 0, nullptr, kWindowRun,
      [](const char*, CCommandLine& l, std::string&) { return l.window.rawJoystick = true; }},
+    {"fullscreen", 0, nullptr, kWindowRun,
+     [](const char*, CCommandLine& l, std::string&) { return l.window.fullscreen = true; }},
     {"screenshot", 0, "a PNG file name", kWindowRun,
      [](const char* v, CCommandLine& l, std::string& e) {
          return FileName("--screenshot", v, l.window.screenshotPath, e);

@@ -7,6 +7,8 @@
 
 /// SDL's scancode of F1, the backend's index for it.
 constexpr int kF1KeyIndex = 58;
+/// SDL's scancode of the Pause key.
+constexpr int kPauseKeyIndex = 72;
 /// SDL's scancodes of the two Alt keys.
 constexpr int kLeftAltKeyIndex = 226;
 constexpr int kRightAltKeyIndex = 230;

@@ -9,7 +9,7 @@
 
 namespace {
 
-enum class Check { None, FastForward, Gravity, Recording };
+enum class Check { None, FastForward, Gravity, Recording, Paused, Fullscreen };
 
 /// A check mark of size sz with its box's top-left at pos: a short stroke down, a long one up,
 /// drawn as ImGui draws its own.
@@ -26,24 +26,36 @@ void DrawCheckMark(ImDrawList* draw, ImVec2 pos, ImU32 color, float sz) {
     draw->PathStroke(color, 0, thickness);
 }
 
+/// Whether an item acts while a recording plays.
+enum class InReplay { Acts, Disabled };
+
 struct CMenuEntry {
     const char* text;  ///< nullptr: a separator
     ShellCommand command;
     Check check;
+    InReplay inReplay = InReplay::Acts;
+    const char* keys = nullptr;  ///< the accelerator, shown at the right
 };
 
+// The later items come below the first ones, which keep their places and access keys.
 const CMenuEntry kFileEntries[] = {
-    {"動作早送り(&F)", ShellCommand::FastForward, Check::FastForward},
-    {"重力(&G)", ShellCommand::Gravity, Check::Gravity},
+    {"動作早送り(&F)", ShellCommand::FastForward, Check::FastForward, InReplay::Disabled},
+    {"重力(&G)", ShellCommand::Gravity, Check::Gravity, InReplay::Disabled},
     {"動作記録(&R)", ShellCommand::Record, Check::Recording},
     {nullptr, ShellCommand::None, Check::None},
     {"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", ShellCommand::Exit, Check::None},
+    {nullptr, ShellCommand::None, Check::None},
+    {"一時停止(&P)", ShellCommand::Pause, Check::Paused, InReplay::Acts, "P"},
+    {"全画面表示(&U)", ShellCommand::Fullscreen, Check::Fullscreen, InReplay::Acts, "F11"},
+    {"画面を保存(&S)", ShellCommand::Screenshot, Check::None, InReplay::Acts, "F12"},
 };
 
 const CMenuEntry kHelpEntries[] = {
     {"操作説明(&K)...", ShellCommand::KeyHelp, Check::None},
     {nullptr, ShellCommand::None, Check::None},
     {"ﾊﾞｰｼﾞｮﾝ情報(&A)...", ShellCommand::About, Check::None},
+    {nullptr, ShellCommand::None, Check::None},
+    {"操作一覧(&L)", ShellCommand::ControlsHelp, Check::None, InReplay::Acts, "F1"},
 };
 
 struct CMenuPopup {
@@ -64,6 +76,8 @@ bool IsChecked(Check check, const CMenuChecks& checks) {
     case Check::FastForward: return checks.fastForward;
     case Check::Gravity: return checks.gravity;
     case Check::Recording: return checks.recording;
+    case Check::Paused: return checks.paused;
+    case Check::Fullscreen: return checks.fullscreen;
     case Check::None: break;
     }
     return false;
@@ -74,6 +88,11 @@ bool IsChecked(Check check, const CMenuChecks& checks) {
 constexpr float kGutter = 1.5f;
 constexpr float kRightPad = 2.0f;
 constexpr float kItemPad = 0.2f;
+constexpr float kKeysGap = 2.0f;  ///< between an item's text and its accelerator
+
+bool IsEnabled(const CMenuEntry& entry, const CMenuChecks& checks) {
+    return !(checks.replaying && entry.inReplay == InReplay::Disabled);
+}
 
 }  // namespace
 
@@ -157,6 +176,7 @@ ShellCommand CMenuBar::Draw(const CMenuChecks& checks, bool keysFree) {
     if (request < 0) request = requested_;
     requested_ = -1;
     int nowOpen = -1;
+    disabledShown_ = 0;
     if (!ImGui::BeginMainMenuBar()) return chosen;
     height_ = ImGui::GetWindowHeight();
     // Opening one popup of the bar closes the other, so a key can switch between them.
@@ -212,18 +232,24 @@ ShellCommand CMenuBar::DrawPopupItems(int popup, const CMenuChecks& checks, bool
     const CMenuPopup& menu = kPopups[popup];
     const float font = ImGui::GetFontSize();
     float textWidth = 0;
+    float keysWidth = 0;
     for (int k = 0; k < menu.count; ++k) {
         if (menu.entries[k].text) {
             const std::string shown = CMnemonicLabel::Parse(menu.entries[k].text).shown;
             textWidth = std::fmax(textWidth, ImGui::CalcTextSize(shown.c_str()).x);
         }
+        if (menu.entries[k].keys) keysWidth = std::fmax(keysWidth, ImGui::CalcTextSize(menu.entries[k].keys).x);
     }
-    const ImVec2 itemSize(std::ceil(font * (kGutter + kRightPad) + textWidth), std::ceil(font * (1 + 2 * kItemPad)));
+    const float keysGap = keysWidth > 0 ? font * kKeysGap : 0;
+    const ImVec2 itemSize(std::ceil(font * (kGutter + kRightPad) + textWidth + keysGap + keysWidth),
+                          std::ceil(font * (1 + 2 * kItemPad)));
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    const ImU32 textColor = ImGui::GetColorU32(ImGuiCol_Text);
+    const ImU32 enabledColor = ImGui::GetColorU32(ImGuiCol_Text);
+    const ImU32 disabledColor = ImGui::GetColorU32(ImGuiCol_TextDisabled);
     const ImVec2 mouseDelta = ImGui::GetIO().MouseDelta;
     const bool mouseMoved = mouseDelta.x != 0 || mouseDelta.y != 0;
     ShellCommand chosen = ShellCommand::None;
+    bool closeUnchosen = false;
     for (int k = 0; k < menu.count; ++k) {
         const CMenuEntry& entry = menu.entries[k];
         if (!entry.text) {
@@ -231,9 +257,12 @@ ShellCommand CMenuBar::DrawPopupItems(int popup, const CMenuChecks& checks, bool
             continue;
         }
         const CMnemonicLabel label = CMnemonicLabel::Parse(entry.text);
+        const bool enabled = IsEnabled(entry, checks);
+        if (!enabled) ++disabledShown_;
+        const ImU32 textColor = enabled ? enabledColor : disabledColor;
         const ImVec2 pos = ImGui::GetCursorScreenPos();
         ImGui::PushID(k);
-        bool pressed = ImGui::Selectable("##item", k == highlight_, 0, itemSize);
+        bool pressed = ImGui::Selectable("##item", k == highlight_, enabled ? 0 : ImGuiSelectableFlags_Disabled, itemSize);
         ImGui::PopID();
         // The pointer takes the highlight when it moves onto an item, the arrow keys otherwise.
         if (mouseMoved && ImGui::IsItemHovered()) highlight_ = k;
@@ -242,8 +271,13 @@ ShellCommand CMenuBar::DrawPopupItems(int popup, const CMenuChecks& checks, bool
             DrawCheckMark(draw, ImVec2(pos.x + font * 0.3f, textTop + font * 0.15f), textColor, font * 0.7f);
         }
         label.Draw(draw, ImVec2(pos.x + std::floor(font * kGutter), textTop), textColor);
+        if (entry.keys) {
+            const float keysX = pos.x + itemSize.x - font * kRightPad * 0.5f - ImGui::CalcTextSize(entry.keys).x;
+            draw->AddText(ImVec2(std::floor(keysX), textTop), disabledColor, entry.keys);
+        }
         if (itemKeysFree && KeyPressedOnce(LetterKeyIndex(label.key))) pressed = true;
-        if (pressed) chosen = entry.command;
+        if (pressed && enabled) chosen = entry.command;
+        if (pressed && !enabled) closeUnchosen = true;  // its key closes the menu, as a choice would
     }
     if (itemKeysFree) {
         if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow))) highlight_ = NextItem(popup, highlight_, 1);
@@ -256,10 +290,12 @@ ShellCommand CMenuBar::DrawPopupItems(int popup, const CMenuChecks& checks, bool
         }
         const bool enter = KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                            KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
-        if (enter && highlight_ >= 0 && chosen == ShellCommand::None) chosen = menu.entries[highlight_].command;
+        if (enter && highlight_ >= 0 && chosen == ShellCommand::None && IsEnabled(menu.entries[highlight_], checks)) {
+            chosen = menu.entries[highlight_].command;
+        }
         if (KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_Escape))) ImGui::CloseCurrentPopup();
     }
-    if (chosen != ShellCommand::None) ImGui::CloseCurrentPopup();
+    if (chosen != ShellCommand::None || closeUnchosen) ImGui::CloseCurrentPopup();
     return chosen;
 }
 
@@ -268,6 +304,7 @@ void CMenuBar::AddTexts(ImFontGlyphRangesBuilder& builder) {
         builder.AddText(popup.title);
         for (int k = 0; k < popup.count; ++k) {
             if (popup.entries[k].text) builder.AddText(popup.entries[k].text);
+            if (popup.entries[k].keys) builder.AddText(popup.entries[k].keys);
         }
     }
 }

@@ -10,11 +10,15 @@
 
 struct ImFontGlyphRangesBuilder;
 
-/// The states that the menu shows as check marks.
+/// The states that the menu shows as check marks, and whether a recording plays (the items
+/// that would change what it replays look disabled then, and do nothing).
 struct CMenuChecks {
     bool fastForward = false;
     bool gravity = false;
     bool recording = false;
+    bool paused = false;
+    bool fullscreen = false;
+    bool replaying = false;
 };
 
 class CMenuBar {
@@ -26,6 +30,8 @@ public:
     bool IsPopupOpen() const { return openPopup_ >= 0; }
     /// The keyboard is on the bar (after Alt alone or F10), no popup open yet.
     bool HasKeyboard() const { return barKeys_; }
+    /// Items the open popup showed disabled in the last frame (0 with none open).
+    int DisabledItemsShown() const { return disabledShown_; }
     /// Height of the bar in pixels, as last drawn (or as it will be drawn).
     float Height() const;
     /// Adds every character the bar shows, so the font holds them.
@@ -46,6 +52,7 @@ private:
     int requested_ = -1;  ///< popup to open in the next frame (the arrow keys across the bar)
     int highlight_ = -1;  ///< highlighted entry of the open popup, -1 for none
     float height_ = 0;
+    int disabledShown_ = 0;
     bool barKeys_ = false;     ///< the keyboard is on the bar
     int barHighlight_ = 0;     ///< the title the bar's keyboard is on
     bool altWasDown_ = false;  ///< an Alt key was down in the last frame

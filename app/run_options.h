@@ -11,4 +11,5 @@ struct CRunOptions {
     std::string replayPath;      ///< --replay FILE: the recording plays, then the world goes on live
     bool timedemo = false;       ///< --timedemo: the replay runs ungated, every frame drawn, then one line and exit
     bool rawJoystick = false;    ///< --raw-joystick: game pads keep their raw button numbers too
+    bool fullscreen = false;     ///< --fullscreen: the window starts filling the screen
 };

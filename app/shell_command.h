@@ -15,4 +15,9 @@ enum class ShellCommand {
     FileSave,
     NextPane,      ///< there is one pane only: nothing happens
     PreviousPane,
+    Pause,         ///< freeze the world or let it go on (P, Pause)
+    Restart,       ///< build the world again as at start, options as they are (Ctrl+R)
+    Fullscreen,    ///< the window fills the screen or goes back (F11, Alt+Enter)
+    Screenshot,    ///< the next frame as a PNG in the pictures folder (F12)
+    ControlsHelp,  ///< the overlay listing every control (F1)
 };

@@ -35,6 +35,8 @@ void CShellUi::AddTexts(ImFontGlyphRangesBuilder& builder) const {
     controls_.AddTexts(builder);
     CPathPrompt::AddTexts(builder);
     CMessageDialog::AddHeadlines(builder);
+    CControlsOverlay::AddTexts(builder);
+    CStatusSigns::AddTexts(builder);
     builder.AddText(kRecordingMark);
 }
 
@@ -75,13 +77,18 @@ void CShellUi::Draw(CBodyView& view) {
     ShellCommand command = ShellCommand::None;
     if (!dialogOpen && !menuBar_.IsPopupOpen()) {
         command = PollAccelerators();
-        if (replaying_ && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
-            command = ShellCommand::EndReplay;
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+            // Escape takes the overlay away first; the replay ends with the next one.
+            if (overlay_.IsShown()) {
+                overlay_.Close();
+            } else if (replaying_) {
+                command = ShellCommand::EndReplay;
+            }
         }
     }
     // Keys let go because the focus went elsewhere (Alt of Alt+Tab, say) are no menu keys.
-    const ShellCommand chosen =
-        menuBar_.Draw(CMenuChecks{view.fastForward, view.room.useGravity, recording_}, !dialogOpen && windowFocus_);
+    const CMenuChecks checks{view.fastForward, view.room.useGravity, recording_, paused_, fullscreen_, replaying_};
+    const ShellCommand chosen = menuBar_.Draw(checks, !dialogOpen && windowFocus_);
     if (chosen != ShellCommand::None) command = chosen;
     // Dialogs open here, outside the menu: a popup opened inside a menu closes with it.
     Execute(command, view);
@@ -91,6 +98,17 @@ void CShellUi::Draw(CBodyView& view) {
     message_.Draw();
     menuBarHeight_ = static_cast<int>(std::ceil(menuBar_.Height()));
     if (recording_) DrawRecordingMark();
+    const float viewTop = static_cast<float>(menuBarHeight_);
+    overlay_.Draw(viewTop);
+    CSignState signs;
+    signs.paused = paused_;
+    signs.unfocused = !windowFocus_;
+    signs.replaying = replaying_;
+    signs.replayTick = replayTick_;
+    signs.replayTicks = replayTicks_;
+    signs.joystick = joystick_;
+    signs.viewTop = viewTop;
+    signs_.Draw(signs, now_);
     modalOpen_ = menuBar_.IsPopupOpen() || menuBar_.HasKeyboard() || about_.IsOpen() || controls_.IsOpen() ||
                  prompt_.IsOpen() || message_.IsOpen() ||
                  ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
@@ -110,6 +128,13 @@ void CShellUi::Execute(ShellCommand command, CBodyView& view) {
         settings_.WriteInt("Option", "UseGravity", view.room.useGravity ? 1 : 0);
         break;
     case ShellCommand::Record: recordRequested_ = true; break;
+    case ShellCommand::Pause: paused_ = !paused_; break;
+    case ShellCommand::Restart:
+        if (!replaying_) restartRequested_ = true;  // the recording has its own restarts
+        break;
+    case ShellCommand::Fullscreen: fullscreenRequested_ = true; break;
+    case ShellCommand::Screenshot: screenshotRequested_ = true; break;
+    case ShellCommand::ControlsHelp: overlay_.Toggle(); break;
     case ShellCommand::EndReplay: endReplayRequested_ = true; break;
     case ShellCommand::Exit: quit_ = true; break;
     case ShellCommand::KeyHelp: controls_.Open(); break;

@@ -1,18 +1,23 @@
 #pragma once
 // The application shell drawn with Dear ImGui over the view: the menu bar with
-// its two popups, the accelerators, the key-help and about dialogs and the
-// document commands. The window side owns the ImGui context and calls these
+// its two popups, the accelerators, the key-help and about dialogs, the
+// controls overlay, the signs and the document commands. The window side owns the ImGui context and calls these
 // between ImGui::NewFrame and ImGui::Render.
 
 #include <imgui.h>
 
+#include <cstdint>
+#include <string>
+
 #include "app/about_dialog.h"
 #include "app/body_doc.h"
 #include "app/controls_dialog.h"
+#include "app/controls_overlay.h"
 #include "app/menu_bar.h"
 #include "app/message_dialog.h"
 #include "app/path_prompt.h"
 #include "app/shell_command.h"
+#include "app/status_signs.h"
 
 class CBodyView;
 class CSettingsFile;
@@ -31,11 +36,19 @@ public:
     void SetWindowFocus(bool focused) { windowFocus_ = focused; }
     /// A popup menu or a dialog is open: the view lacks the keyboard focus.
     bool IsModalOpen() const;
+    /// The world stands still for the shell: a menu or dialog is open, or the player paused it.
+    bool HoldsWorld() const { return IsModalOpen() || paused_; }
+    /// The player paused the world (P, Pause, the menu).
+    bool Paused() const { return paused_; }
+    /// The controls overlay (F1) shows.
+    bool OverlayShown() const { return overlay_.IsShown(); }
     /// The open dialog, prompt or question by a short name ("about", "controls", "open", "save",
     /// "replace", "message"); "" when none. For state dumps, so a test can wait for it.
     const char* ModalName() const;
     /// A popup of the menu bar is open or the keyboard is on the bar.
     bool MenuOpen() const { return menuBar_.IsPopupOpen() || menuBar_.HasKeyboard(); }
+    /// Items of the open menu popup shown disabled in the last frame.
+    int DisabledMenuItems() const { return menuBar_.DisabledItemsShown(); }
     /// A text field has the keyboard: typed characters go into it.
     bool TextFieldHasKeyboard() const { return prompt_.NameHasKeyboard(); }
     /// Height of the menu bar in pixels; the view gets the client area below it.
@@ -53,9 +66,33 @@ public:
     bool TakeRecordRequest() { return Take(recordRequested_); }
     /// Escape was pressed while replaying, since the last call.
     bool TakeEndReplayRequest() { return Take(endReplayRequested_); }
+    /// The restart command was chosen (never while a recording plays), since the last call.
+    bool TakeRestartRequest() { return Take(restartRequested_); }
+    /// The fullscreen command was chosen since the last call.
+    bool TakeFullscreenRequest() { return Take(fullscreenRequested_); }
+    /// The screenshot command was chosen since the last call.
+    bool TakeScreenshotRequest() { return Take(screenshotRequested_); }
 
     /// A message box with headline (a text of message_dialog.h) and detail, from the next frame on.
     void ShowMessage(const char* headline, const std::string& detail) { message_.Show(headline, detail); }
+    /// How far a playing recording has come: the tick it shows, of ticks.
+    void SetReplayProgress(long tick, long ticks) {
+        replayTick_ = tick;
+        replayTicks_ = ticks;
+    }
+    /// Whether player 2 has a joystick or pad; without one a hint says it needs one.
+    void SetJoystickPresent(bool present) { joystick_ = present; }
+    /// Whether the window fills the screen (the menu's check mark).
+    void SetFullscreen(bool fullscreen) { fullscreen_ = fullscreen; }
+    /// The millisecond clock, for how long a note stays.
+    void SetClock(std::uint32_t now) { now_ = now; }
+    /// Shows text in the corner for a few seconds.
+    void Note(const std::string& text) { signs_.Note(text, now_); }
+    /// A note shows whose time is up at now (ms): the next frame takes it away.
+    bool NoteOver(std::uint32_t now) const { return signs_.NoteOver(now); }
+    /// The signs shown in the last frame, by short names ("paused,replay"), and the note's text.
+    const std::string& SignsShown() const { return signs_.Shown(); }
+    const std::string& NoteText() const { return signs_.NoteText(); }
     /// Carries out one menu or accelerator command on the view and the options.
     void Execute(ShellCommand command, CBodyView& view);
     /// Found a font with Japanese glyphs in LoadFonts.
@@ -81,6 +118,8 @@ private:
     CControlsDialog controls_;
     CPathPrompt prompt_;
     CMessageDialog message_;
+    CControlsOverlay overlay_;
+    CStatusSigns signs_;
     CBodyDoc doc_;
     ImVector<ImWchar> glyphRanges_;  ///< must outlive the font atlas build
     bool japaneseFont_ = false;
@@ -92,4 +131,13 @@ private:
     bool replaying_ = false;
     bool recordRequested_ = false;
     bool endReplayRequested_ = false;
+    bool paused_ = false;
+    bool restartRequested_ = false;
+    bool fullscreenRequested_ = false;
+    bool screenshotRequested_ = false;
+    bool fullscreen_ = false;
+    bool joystick_ = true;
+    long replayTick_ = 0;
+    long replayTicks_ = 0;
+    std::uint32_t now_ = 0;
 };

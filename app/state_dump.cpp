@@ -12,6 +12,23 @@
 
 namespace {
 
+/// A JSON string: a path may hold quotes, backslashes or control characters.
+void WriteJsonString(std::FILE* f, const char* text) {
+    std::fputc('"', f);
+    for (const char* c = text; *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u == '"' || u == '\\') {
+            std::fputc('\\', f);
+            std::fputc(u, f);
+        } else if (u < 0x20) {
+            std::fprintf(f, "\\u%04x", u);
+        } else {
+            std::fputc(u, f);
+        }
+    }
+    std::fputc('"', f);
+}
+
 void WriteVector(std::FILE* f, const CVector& v) { std::fprintf(f, "[%.9g, %.9g, %.9g]", v.x, v.y, v.z); }
 
 void WriteDoubles(std::FILE* f, const double* values, int count) {
@@ -50,6 +67,11 @@ void WriteDump(std::FILE* f, const CBodyView& view, const CDumpContext& context)
                  ui.menuOpen ? 1 : 0, ui.textField ? 1 : 0, ui.framesOwed ? 1 : 0);
     std::fprintf(f, " \"keyEvents\": %ld, \"textChars\": %ld, \"pointer\": [%d, %d],\n", ui.keyEvents, ui.textChars,
                  ui.pointer[0], ui.pointer[1]);
+    std::fprintf(f, " \"paused\": %d, \"overlay\": %d, \"fullscreen\": %d, \"zoom\": %.9g, \"signs\": \"%s\", \"note\": ",
+                 ui.paused ? 1 : 0, ui.overlay ? 1 : 0, ui.fullscreen ? 1 : 0, static_cast<double>(view.viewZoom),
+                 ui.signs);
+    WriteJsonString(f, ui.note);
+    std::fprintf(f, ", \"disabledItems\": %d,\n", ui.disabledItems);
     std::fputs(" \"cameraEye\": ", f);
     WriteVector(f, view.cameraEye);
     std::fputs(",\n \"modelView\": ", f);

@@ -17,6 +17,12 @@ struct CUiDumpState {
     long textChars = 0;      ///< characters of typed text the UI has taken
     bool framesOwed = false;  ///< a repaint is queued, or UI frames or key events still wait for one
     int pointer[2] = {-1, -1};  ///< window pixel of the pointer as the last UI frame saw it; -1 when outside
+    bool paused = false;        ///< the player paused the world
+    bool overlay = false;       ///< the controls overlay shows
+    bool fullscreen = false;    ///< the window fills the screen
+    const char* signs = "";     ///< the signs of the last frame by short names, comma-separated
+    const char* note = "";      ///< the corner's note, while it shows
+    int disabledItems = 0;      ///< items of the open menu popup shown disabled
 };
 
 /// What the window knows beside the world.

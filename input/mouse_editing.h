@@ -14,6 +14,9 @@ void OnLButtonUp(CBodyView& view, bool ctrl, CPoint point);
 /// The pointer moved while the drag is on: the selected points follow it, or with Shift the whole figure.
 void OnMouseMove(CBodyView& view, bool shift, CPoint point);
 
+/// The wheel turned by notches (positive away from the user): zooms the drawing in, within limits.
+void OnMouseWheel(CBodyView& view, int notches);
+
 /// Pixel distance of point k of body from (x, y) in the view.
 float WindowDistance(const CBodyView& view, const CBody& body, int k, int x, int y);
 /// Point k of body lies strictly inside the rectangle, in view pixels.

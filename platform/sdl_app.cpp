@@ -7,6 +7,7 @@
 #include <bitset>
 #include <cstdlib>
 
+#include "platform/sdl_fullscreen.h"
 #include "platform/window_fit.h"
 
 namespace platform {
@@ -142,6 +143,34 @@ std::string SdlWindow::XResources() const {
 void SdlWindow::ClientSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
 
 void SdlWindow::Resize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
+void SdlWindow::SetFullscreen(bool fullscreen) {
+    if (!window_ || fullscreen == IsFullscreen()) return;
+    if (fullscreen && !WindowSystemDoesFullscreen(window_)) {
+        // Nobody to ask: cover the window's display without a border, and remember the way back.
+        SDL_GetWindowPosition(window_, &windowed_[0], &windowed_[1]);
+        SDL_GetWindowSize(window_, &windowed_[2], &windowed_[3]);
+        SDL_Rect screen{};
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) != 0) return;
+        ownFullscreen_ = true;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+        SDL_RaiseWindow(window_);
+    } else if (!fullscreen && ownFullscreen_) {
+        ownFullscreen_ = false;
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_[2], windowed_[3]);
+        SDL_SetWindowPosition(window_, windowed_[0], windowed_[1]);
+    } else {
+        SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+}
+
+bool SdlWindow::IsFullscreen() const {
+    if (ownFullscreen_) return true;
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
 
 void* SdlWindow::CreateContext(std::string& error) {
     SDL_GLContext context = SDL_GL_CreateContext(window_);
@@ -296,6 +325,8 @@ void SdlApp::Dispatch(const void* raw, const EventHandler& onEvent) {
                 out.type = EventType::Resized;
                 out.width = e.window.data1;
                 out.height = e.window.data2;
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                out.type = EventType::Focus;
             } else {
                 return;
             }
@@ -312,10 +343,13 @@ void SdlApp::Dispatch(const void* raw, const EventHandler& onEvent) {
             out.x = e.motion.x;
             out.y = e.motion.y;
             break;
+        case SDL_MOUSEWHEEL:
+            out.type = EventType::Wheel;
+            out.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
         case SDL_TEXTINPUT:
-        case SDL_MOUSEWHEEL:
             out.type = EventType::Input;
             break;
         default:

@@ -35,6 +35,8 @@ public:
     void SetIcon(const unsigned char* rgba, int width, int height) override;
     void ClientSize(int& width, int& height) const override;
     void Resize(int width, int height) override;
+    void SetFullscreen(bool fullscreen) override;
+    bool IsFullscreen() const override;
     void* CreateContext(std::string& error) override;
     void DeleteContext(void* context) override;
     bool MakeCurrent(void* context) override;
@@ -46,6 +48,8 @@ public:
 private:
     SDL_Window* window_ = nullptr;
     int depthBits_ = 0;
+    bool ownFullscreen_ = false;  ///< filling the screen as a borderless window of our own
+    int windowed_[4] = {};        ///< x, y, width, height to go back to from our own fullscreen
 };
 
 /// SDL start-up, the event loop and its idle hook.

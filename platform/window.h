@@ -16,7 +16,9 @@ enum class EventType {
     MouseDown,  ///< a button went down at x, y (client pixels, y down)
     MouseUp,
     MouseMove,
-    Input,      ///< a key, wheel or text event (only the UI reads those)
+    Wheel,      ///< the mouse wheel turned: wheel notches, positive away from the user
+    Focus,      ///< the window got or lost the keyboard focus
+    Input,      ///< a key or text event (only the UI reads those)
 };
 
 struct WindowEvent {
@@ -25,6 +27,7 @@ struct WindowEvent {
     int button = 0;             ///< 1 = left, 2 = middle, 3 = right
     bool ctrl = false, shift = false;  ///< modifier keys at the time of the event
     int width = 0, height = 0;  ///< client size for Resized
+    int wheel = 0;              ///< notches for Wheel
 };
 
 /// The program window with an OpenGL drawing surface.
@@ -45,6 +48,10 @@ public:
     /// Client area in pixels.
     virtual void ClientSize(int& width, int& height) const = 0;
     virtual void Resize(int width, int height) = 0;
+    /// Fills the screen (the desktop's resolution, no mode change) or goes back to the window
+    /// as it was.
+    virtual void SetFullscreen(bool fullscreen) = 0;
+    virtual bool IsFullscreen() const = 0;
     /// A new compatibility-profile context for this window, or null with error set.
     virtual void* CreateContext(std::string& error) = 0;
     virtual void DeleteContext(void* context) = 0;

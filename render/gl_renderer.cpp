@@ -102,7 +102,7 @@ void CGlRenderer::SetUpCamera() {
     const float cp = std::cos(view_.cameraPitch);
     const CVector offset{cp * std::cos(view_.cameraYaw), cp * std::sin(view_.cameraYaw),
                          std::sin(view_.cameraPitch)};
-    view_.cameraEye = view_.cameraTarget + offset * view_.cameraDistance;
+    view_.cameraEye = view_.cameraTarget + offset * (view_.cameraDistance * view_.viewZoom);
     const CVector& e = view_.cameraEye;
     const CVector& t = view_.cameraTarget;
     gluLookAt(e.x, e.y, e.z, t.x, t.y, t.z, 0.0, 0.0, -1.0);  // up is -z

@@ -46,6 +46,9 @@ public:
     CVector cameraEye;          ///< eye of the last rendered frame
     CVector cameraTarget;       ///< point looked at
     float cameraDistance = 50;  ///< eye distance from the target
+    /// The mouse wheel's zoom: a factor on cameraDistance for drawing and picking only.
+    /// The simulation never reads it.
+    float viewZoom = 1;
     bool glNeedsInit = true;    ///< the GL context must be (re)created before the next frame
     platform::IWindow* clientDC = nullptr;  ///< the window drawn into; opaque here
     CPoint lastMouse;           ///< last pointer position seen while the left button is down

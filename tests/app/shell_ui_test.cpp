@@ -318,7 +318,7 @@ constexpr int kScancodeRight = 79, kScancodeLeft = 80, kScancodeDown = 81, kScan
 
 struct ArrowCase {
     const char* label;
-    int keys[4];  // after Alt+F; 0 ends
+    int keys[8];  // after Alt+F; 0 ends
     bool fastForward, gravity, quit, dialog;
 };
 
@@ -327,7 +327,8 @@ const ArrowCase kArrowCases[] = {
     {"Down skips to gravity", {kScancodeDown, kScancodeEnter}, true, false, false, false},
     {"Down past recording and the separator to exit", {kScancodeDown, kScancodeDown, kScancodeDown, kScancodeEnter},
      true, true, true, false},
-    {"Up wraps round to exit", {kScancodeUp, kScancodeEnter}, true, true, true, false},
+    {"Up wraps round to the last item and on past the later ones to exit",
+     {kScancodeUp, kScancodeUp, kScancodeUp, kScancodeUp, kScancodeEnter}, true, true, true, false},
     {"Right goes to the help popup", {kScancodeRight, kScancodeEnter}, true, true, false, true},
     {"Left wraps round to help", {kScancodeLeft, kScancodeEnter}, true, true, false, true},
 };
@@ -360,6 +361,69 @@ TEST_F(ShellUiArrowTest, ArrowKeysMoveThroughTheMenuAndEnterChooses) {
         EXPECT_EQ(shell->IsModalOpen(), c.dialog) << c.label;
         if (c.dialog) Press(kScancodeEscape);
     }
+}
+
+}  // namespace
+
+namespace {
+
+/// A key of the players' commands and what the shell does with it.
+struct PlayerKeyCase {
+    const char* name;
+    int key;
+    bool alt;
+    bool paused, overlay, fullscreen, screenshot;
+};
+void PrintTo(const PlayerKeyCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int kScancodePause = 72;
+constexpr int kScancodeF1 = 58, kScancodeF11 = 68, kScancodeF12 = 69;
+
+class ShellUiPlayerKeys : public ShellUiTest, public ::testing::WithParamInterface<PlayerKeyCase> {};
+
+TEST_P(ShellUiPlayerKeys, KeyGivesItsCommand) {
+    const PlayerKeyCase& c = GetParam();
+    const int key = c.key < 0 ? Letter('P') : c.key;
+    Press(key, false, c.alt);
+    EXPECT_EQ(shell->Paused(), c.paused);
+    EXPECT_EQ(shell->OverlayShown(), c.overlay);
+    EXPECT_EQ(shell->TakeFullscreenRequest(), c.fullscreen);
+    EXPECT_EQ(shell->TakeScreenshotRequest(), c.screenshot);
+    EXPECT_FALSE(shell->IsModalOpen()) << "no command of these opens a dialog";
+    // The same key again undoes a toggle.
+    Press(key, false, c.alt);
+    EXPECT_FALSE(shell->Paused());
+    EXPECT_FALSE(shell->OverlayShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ShellUiPlayerKeys,
+                         ::testing::Values(PlayerKeyCase{"PPauses", -1, false, true, false, false, false},
+                                           PlayerKeyCase{"PauseKeyPauses", kScancodePause, false, true, false, false, false},
+                                           PlayerKeyCase{"F1ShowsTheOverlay", kScancodeF1, false, false, true, false, false},
+                                           PlayerKeyCase{"F11AsksForFullscreen", kScancodeF11, false, false, false, true, false},
+                                           PlayerKeyCase{"AltEnterAsksForFullscreen", kScancodeEnter, true, false, false, true, false},
+                                           PlayerKeyCase{"F12AsksForAScreenshot", kScancodeF12, false, false, false, false, true}),
+                         [](const ::testing::TestParamInfo<PlayerKeyCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ShellUiTest, WhileReplayingTheOptionItemsLookDisabledAndDoNothing) {
+    shell->SetSession(false, true);
+    view->fastForward = true;
+    useGravity = true;
+    Press(Letter('F'), false, true);
+    Frame();
+    EXPECT_EQ(shell->DisabledMenuItems(), 2) << "fast-forward and gravity";
+    Press(Letter('F'));
+    Frame();
+    EXPECT_TRUE(view->fastForward);
+    EXPECT_FALSE(shell->IsModalOpen()) << "a disabled item's key closes the menu without acting";
+    Press(Letter('P'));
+    EXPECT_TRUE(shell->Paused()) << "the pause still acts";
+
+    shell->SetSession(false, false);
+    Press(Letter('P'));
+    Press(Letter('F'), false, true);
+    Frame();
+    EXPECT_EQ(shell->DisabledMenuItems(), 0);
 }
 
 }  // namespace

@@ -47,6 +47,16 @@ struct StateDump {
     long keyEvents = 0;      ///< key presses and releases the UI has taken
     long textChars = 0;      ///< typed characters the UI has taken
     int pointerX = -1, pointerY = -1;  ///< window pixel of the pointer as the last UI frame saw it
+    bool paused = false;      ///< the player paused the world
+    bool overlay = false;     ///< the controls overlay shows
+    bool fullscreen = false;  ///< the window fills the screen
+    double zoom = 1;          ///< the wheel's factor on the camera distance
+    std::string signs;        ///< signs of the last frame, comma-separated ("paused,replay")
+    std::string note;         ///< the corner's note while it shows
+    long ticks = 0;           ///< updating ticks run so far
+    int disabledItems = 0;    ///< items of the open menu popup shown disabled
+    /// Whether the sign named shows.
+    bool Shows(const std::string& sign) const { return ("," + signs + ",").find("," + sign + ",") != std::string::npos; }
     CVector cameraEye;
     double modelView[16] = {}, projection[16] = {};
     int viewport[4] = {};
@@ -105,6 +115,14 @@ inline bool ParseStateDump(const std::string& text, StateDump& out) {
     out.textChars = static_cast<long>(root["textChars"].Num());
     out.pointerX = root["pointer"][0].Int();
     out.pointerY = root["pointer"][1].Int();
+    out.paused = root["paused"].Int() != 0;
+    out.overlay = root["overlay"].Int() != 0;
+    out.fullscreen = root["fullscreen"].Int() != 0;
+    out.zoom = root["zoom"].Num();
+    out.signs = root["signs"].text;
+    out.note = root["note"].text;
+    out.ticks = static_cast<long>(root["ticks"].Num());
+    out.disabledItems = root["disabledItems"].Int();
     const JsonValue& eye = root["cameraEye"];
     out.cameraEye = {static_cast<float>(eye[0].Num()), static_cast<float>(eye[1].Num()),
                      static_cast<float>(eye[2].Num())};
