@@ -50,7 +50,8 @@ const ImU32 kTextColor = IM_COL32(255, 255, 255, 255);
 
 void CControlsOverlay::Draw(float viewTop) const {
     if (!shown_) return;
-    ImDrawList* list = ImGui::GetForegroundDrawList();
+    // Over the scene and behind the menus and dialogs.
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
     const float font = ImGui::GetFontSize();
     const float line = font * 1.35f;
     float inputWidth = 0, effectWidth = 0;

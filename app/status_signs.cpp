@@ -43,7 +43,8 @@ void CStatusSigns::Mark(const char* name) {
 
 void CStatusSigns::Draw(const CSignState& state, std::uint32_t now) {
     shown_.clear();
-    ImDrawList* list = ImGui::GetForegroundDrawList();
+    // Over the scene and behind the menus and dialogs, which must stay readable.
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float font = ImGui::GetFontSize();
     const float line = font * 2.0f;

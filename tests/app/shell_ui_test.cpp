@@ -408,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ShellUiPlayerKeys,
 TEST_F(ShellUiTest, WhileReplayingTheOptionItemsLookDisabledAndDoNothing) {
     shell->SetSession(false, true);
     view->fastForward = true;
-    useGravity = true;
+    view->room.useGravity = true;
     Press(Letter('F'), false, true);
     Frame();
     EXPECT_EQ(shell->DisabledMenuItems(), 2) << "fast-forward and gravity";
