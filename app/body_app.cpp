@@ -403,14 +403,13 @@ void CBodyApp::ServiceShellRequests() {
 
 void CBodyApp::SaveScreenshot() {
     std::string folder = PicturesFolder();
-    if (folder.empty()) {
-        // No pictures folder: beside the recordings.
-        const std::string& settings = settings_->Path();
-        const std::size_t slash = settings.rfind('/');
-        folder = slash == std::string::npos ? "." : slash == 0 ? "/" : settings.substr(0, slash);
-    }
     std::string error;
-    const std::string path = CreateFreeScreenshotFile(folder, error);
+    if (folder.empty()) {
+        // No pictures folder: beside the recordings, in the folder made for them.
+        folder = outputFolder_;
+        error = MakePrivateFolders(folder);
+    }
+    const std::string path = error.empty() ? CreateFreeScreenshotFile(folder, error) : "";
     if (path.empty() || !WritePng(path, shot_)) {
         if (!path.empty()) std::remove(path.c_str());  // the name it reserved, left empty
         if (error.empty()) error = "cannot write the screenshot " + path;
