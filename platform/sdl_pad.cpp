@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/platform.h"
+#include "machine/system.h"
 #include "platform/sdl_system.h"
 
 namespace platform {

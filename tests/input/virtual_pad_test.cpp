@@ -11,7 +11,7 @@
 
 #include <SDL.h>
 
-#include "input/controller.h"
+#include "machine/controller.h"
 #include "platform/sdl_system.h"
 
 namespace {
