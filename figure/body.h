@@ -34,10 +34,11 @@ constexpr std::uint32_t kAllBoxRows = (1u << kPlacedBoxCount) - 1;
 /// Solver iterations of one step.
 constexpr int kSolverIterations = 100;
 
-/// How a step meets boxes. Both give bit-identical results: the culled path
-/// skips the box tests its bounds prove misses and places the boxes once; the
-/// unculled path runs every test and placement, as the reference for tests
-/// and benchmarks.
+/// How a step runs. Both give bit-identical results: the culled path skips
+/// the box tests its bounds prove misses, places the boxes once and reorders
+/// work that commutes (links in waves, fore and hind chains in turn, joint
+/// limits four at a time); the unculled path runs every test and placement,
+/// each pass in the order written, as the reference for tests and benchmarks.
 enum class CStepPath { kCulled, kUnculled };
 
 struct CLink {
@@ -172,6 +173,8 @@ public:
     void SolveLinks();
     /// The same pass, with which ends move taken once for the step.
     void SolveLinks(const CStepPoints& moves);
+    /// The same pass in waves of links that share no point: the same corrections of every point, in the same order.
+    void SolveLinksInWaves(const CStepPoints& moves);
     /// Pulls every ordered pair of used points toward its smoothed distance.
     void DampPairDistances();
 
@@ -204,8 +207,12 @@ public:
     // --- Skeleton shaping (physics/joint_limits.cpp, shaping.cpp, box_placement.cpp) ---
     /// Soft angular limits of shoulders, elbows, hips and knees.
     void LimitJoints();
+    /// LimitJoints in two rounds of four joints that share no point, lane by lane the same operations.
+    void LimitJointsFourAtATime();
     /// One-sided anatomical corrections, then LimitJoints.
     void ShapeSkeleton();
+    /// ShapeSkeleton with the fore and hind chains in turn, which move no point in common, and the limits four at a time.
+    void ShapeSkeletonInterleaved();
     /// Frames, centres and sizes of the 17 body boxes from the current points.
     void PlaceBoxes();
     /// PlaceBoxes at the end of a step whose loop placements were left out: a box

@@ -1,3 +1,7 @@
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "figure/body.h"
 
 // Soft angular limits of eight joints. Each joint looks at its child from its
@@ -96,3 +100,181 @@ void CBody::LimitJoints() {
     UpperLimbFrame(upper, kRightHip, true);
     if (upper.IsFinite()) LimitJoint<ClampKnee>(*this, kRightKnee, kRightAnkle, upper);
 }
+
+// --- Four joints at a time ---------------------------------------------------
+//
+// The same joints in two rounds of four: shoulders and hips, then elbows and
+// knees. The joints of one round share no point, and the fore joints move no
+// point the hind ones read (nor the other way round), so each joint still
+// sees the positions it sees one joint after the other. Each lane runs the
+// operations of LimitJoint in the same order on the same operands; the clamps
+// become per-lane compares and selects.
+
+#if defined(__SSE2__)
+namespace {
+
+/// x, y and z of four vectors, one lane each.
+struct CLanes {
+    __m128 x, y, z;
+};
+
+/// Which clamp each lane applies; a lane's bit is set when its joint has that rule.
+struct CLaneClamps {
+    __m128 xNotAbove0;    ///< if (x > 0) x = 0
+    __m128 xNotBelow0;    ///< if (x < 0) x = 0
+    __m128 xWithinTenth;  ///< x into [-0.1, 0.1]
+    __m128 yNotBelow0;    ///< if (y < 0) y = 0
+    __m128 yNotAbove0;    ///< if (y > 0) y = 0
+    __m128 yAtLeastMinusZ;  ///< if (-y < z) y = -z
+    __m128 yAtMostMinusZ;   ///< if (-y > z) y = -z
+    __m128 zNotBelowMinusTenth;  ///< if (z < -0.1) z = -0.1
+};
+
+__m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
+
+__m128 Negated(__m128 v) { return _mm_xor_ps(v, _mm_set1_ps(-0.0f)); }
+
+/// The lanes' bits, lane 0 first.
+__m128 LaneMask(bool l0, bool l1, bool l2, bool l3) {
+    return _mm_castsi128_ps(_mm_setr_epi32(-static_cast<int>(l0), -static_cast<int>(l1), -static_cast<int>(l2),
+                                           -static_cast<int>(l3)));
+}
+
+CLanes Positions(const CBodyPoint* p, const int (&slot)[4]) {
+    const CVector& a = p[slot[0]].position;
+    const CVector& b = p[slot[1]].position;
+    const CVector& c = p[slot[2]].position;
+    const CVector& d = p[slot[3]].position;
+    return {_mm_setr_ps(a.x, b.x, c.x, d.x), _mm_setr_ps(a.y, b.y, c.y, d.y), _mm_setr_ps(a.z, b.z, c.z, d.z)};
+}
+
+/// Axis k of the four lanes' frames.
+CLanes Axis(const CAxes* const (&frame)[4], int k) {
+    const CVector& a = frame[0]->axis[k];
+    const CVector& b = frame[1]->axis[k];
+    const CVector& c = frame[2]->axis[k];
+    const CVector& d = frame[3]->axis[k];
+    return {_mm_setr_ps(a.x, b.x, c.x, d.x), _mm_setr_ps(a.y, b.y, c.y, d.y), _mm_setr_ps(a.z, b.z, c.z, d.z)};
+}
+
+/// d · axis, summed x, y, z in that order, as CVector::Dot.
+__m128 Dot(const CLanes& d, const CLanes& axis) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(d.x, axis.x), _mm_mul_ps(d.y, axis.y)), _mm_mul_ps(d.z, axis.z));
+}
+
+__m128 Length(__m128 x, __m128 y, __m128 z) {
+    return _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+}
+
+/// One component of Rotate(v) + origin: axis[0]·v.x + axis[1]·v.y + axis[2]·v.z + origin.
+__m128 ToWorld(__m128 a0, __m128 a1, __m128 a2, const CLanes& v, __m128 origin) {
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, v.x), _mm_mul_ps(a1, v.y)), _mm_mul_ps(a2, v.z)), origin);
+}
+
+__m128 Finite(__m128 v) {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    return _mm_cmple_ps(_mm_and_ps(v, magnitude), _mm_set1_ps(3.40282347e38f));
+}
+
+void Clamp(CLanes& v, const CLaneClamps& c) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 tenth = _mm_set1_ps(0.1f);
+    const __m128 minusTenth = _mm_set1_ps(-0.1f);
+    // x: to 0 from one side, or into [-0.1, 0.1] (the lower end first, as the else-if).
+    const __m128 xToZero = _mm_or_ps(_mm_and_ps(c.xNotAbove0, _mm_cmpgt_ps(v.x, zero)),
+                                     _mm_and_ps(c.xNotBelow0, _mm_cmplt_ps(v.x, zero)));
+    v.x = _mm_andnot_ps(xToZero, v.x);
+    const __m128 low = _mm_and_ps(c.xWithinTenth, _mm_cmplt_ps(v.x, minusTenth));
+    const __m128 high = _mm_andnot_ps(low, _mm_and_ps(c.xWithinTenth, _mm_cmpgt_ps(v.x, tenth)));
+    v.x = Select(low, minusTenth, Select(high, tenth, v.x));
+    // y: to 0 from one side, then against -z.
+    const __m128 yToZero = _mm_or_ps(_mm_and_ps(c.yNotBelow0, _mm_cmplt_ps(v.y, zero)),
+                                     _mm_and_ps(c.yNotAbove0, _mm_cmpgt_ps(v.y, zero)));
+    v.y = _mm_andnot_ps(yToZero, v.y);
+    const __m128 minusY = Negated(v.y);
+    const __m128 toMinusZ = _mm_or_ps(_mm_and_ps(c.yAtLeastMinusZ, _mm_cmplt_ps(minusY, v.z)),
+                                      _mm_and_ps(c.yAtMostMinusZ, _mm_cmpgt_ps(minusY, v.z)));
+    v.y = Select(toMinusZ, Negated(v.z), v.y);
+    // z: not below -0.1, after y has been measured against it.
+    v.z = Select(_mm_and_ps(c.zNotBelowMinusTenth, _mm_cmplt_ps(v.z, minusTenth)), minusTenth, v.z);
+}
+
+/// One round: lane j pulls child[j] toward its clamped direction seen from parent[j] in *frame[j],
+/// for the lanes of `live`; a pinned point stays.
+void LimitFour(CBodyPoint* p, const int (&parent)[4], const int (&child)[4], const CAxes* const (&frame)[4],
+               const CLaneClamps& clamps, __m128 live) {
+    const CLanes o = Positions(p, parent);
+    const CLanes c = Positions(p, child);
+    const CLanes a0 = Axis(frame, 0);
+    const CLanes a1 = Axis(frame, 1);
+    const CLanes a2 = Axis(frame, 2);
+    const CLanes d{_mm_sub_ps(c.x, o.x), _mm_sub_ps(c.y, o.y), _mm_sub_ps(c.z, o.z)};
+    CLanes v{Dot(d, a0), Dot(d, a1), Dot(d, a2)};
+    const __m128 length = Length(v.x, v.y, v.z);
+    Clamp(v, clamps);
+    const __m128 clampedLength = Length(v.x, v.y, v.z);
+    live = _mm_and_ps(live, _mm_cmpgt_ps(clampedLength, _mm_setzero_ps()));
+    // The clamp limits the direction only; the length is the links' business.
+    v = {_mm_div_ps(_mm_mul_ps(v.x, length), clampedLength), _mm_div_ps(_mm_mul_ps(v.y, length), clampedLength),
+         _mm_div_ps(_mm_mul_ps(v.z, length), clampedLength)};
+    const __m128 gain = _mm_set1_ps(kLimitGain);
+    const CLanes step{_mm_mul_ps(_mm_sub_ps(ToWorld(a0.x, a1.x, a2.x, v, o.x), c.x), gain),
+                      _mm_mul_ps(_mm_sub_ps(ToWorld(a0.y, a1.y, a2.y, v, o.y), c.y), gain),
+                      _mm_mul_ps(_mm_sub_ps(ToWorld(a0.z, a1.z, a2.z, v, o.z), c.z), gain)};
+    live = _mm_and_ps(live, _mm_and_ps(_mm_and_ps(Finite(step.x), Finite(step.y)), Finite(step.z)));
+    const int lanes = _mm_movemask_ps(live);
+    if (lanes == 0) return;
+    alignas(16) float out[4][4];  // parent x, y, z after the pull, then child x
+    _mm_store_ps(out[0], _mm_add_ps(o.x, Negated(step.x)));
+    _mm_store_ps(out[1], _mm_add_ps(o.y, Negated(step.y)));
+    _mm_store_ps(out[2], _mm_add_ps(o.z, Negated(step.z)));
+    alignas(16) float in[3][4];
+    _mm_store_ps(in[0], _mm_add_ps(c.x, step.x));
+    _mm_store_ps(in[1], _mm_add_ps(c.y, step.y));
+    _mm_store_ps(in[2], _mm_add_ps(c.z, step.z));
+    for (int j = 0; j < 4; ++j) {
+        if (!(lanes & (1 << j))) continue;
+        CBodyPoint& from = p[parent[j]];
+        CBodyPoint& to = p[child[j]];
+        if (!from.IsPinned()) from.position = {out[0][j], out[1][j], out[2][j]};
+        if (!to.IsPinned()) to.position = {in[0][j], in[1][j], in[2][j]};
+    }
+}
+
+}  // namespace
+
+void CBody::LimitJointsFourAtATime() {
+    const CAxes torso = ShoulderFrame();
+    const CAxes pelvis = HipFrame();
+    const bool torsoOk = torso.IsFinite();
+    const bool pelvisOk = pelvis.IsFinite();
+    const __m128 none = _mm_setzero_ps();
+    const __m128 all = LaneMask(true, true, true, true);
+    {
+        static const int parent[4] = {kLeftShoulder, kRightShoulder, kLeftHip, kRightHip};
+        static const int child[4] = {kLeftElbow, kRightElbow, kLeftKnee, kRightKnee};
+        const CAxes* const frame[4] = {&torso, &torso, &pelvis, &pelvis};
+        const __m128 hips = LaneMask(false, false, true, true);
+        const CLaneClamps clamps{LaneMask(true, false, false, false), LaneMask(false, true, false, false), none, none,
+                                 all, hips, none, none};
+        LimitFour(points, parent, child, frame, clamps, LaneMask(torsoOk, torsoOk, pelvisOk, pelvisOk));
+    }
+    CAxes upper[4];
+    UpperLimbFrame(upper[0], kLeftShoulder, false);
+    UpperLimbFrame(upper[1], kRightShoulder, false);
+    UpperLimbFrame(upper[2], kLeftHip, true);
+    UpperLimbFrame(upper[3], kRightHip, true);
+    {
+        static const int parent[4] = {kLeftElbow, kRightElbow, kLeftKnee, kRightKnee};
+        static const int child[4] = {kLeftWrist, kRightWrist, kLeftAnkle, kRightAnkle};
+        const CAxes* const frame[4] = {&upper[0], &upper[1], &upper[2], &upper[3]};
+        const __m128 elbows = LaneMask(true, true, false, false);
+        const __m128 knees = LaneMask(false, false, true, true);
+        const CLaneClamps clamps{none, none, all, knees, none, none, all, elbows};
+        LimitFour(points, parent, child, frame, clamps,
+                  LaneMask(upper[0].IsFinite(), upper[1].IsFinite(), upper[2].IsFinite(), upper[3].IsFinite()));
+    }
+}
+#else
+void CBody::LimitJointsFourAtATime() { LimitJoints(); }
+#endif

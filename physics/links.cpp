@@ -1,3 +1,5 @@
+#include <array>
+#include <cstddef>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,6 +70,40 @@ void SolveLinksInOrder(CBody& body, std::uint64_t moves, std::integer_sequence<i
     (SolveLink<k>(body, moves), ...);
 }
 
+constexpr bool SharePoint(const CLink& a, const CLink& b) {
+    return a.first == b.first || a.first == b.second || a.second == b.first || a.second == b.second;
+}
+
+/// kLinks in waves of links that share no point: a link goes one wave after
+/// the latest earlier link it shares a point with. Links that share no point
+/// commute, so every point still meets the same corrections in the same order,
+/// and the links of one wave give the processor independent work.
+constexpr std::array<int, kLinkCount> WaveOrder() {
+    int wave[kLinkCount] = {};
+    int waves = 0;
+    for (int k = 0; k < kLinkCount; ++k) {
+        for (int j = 0; j < k; ++j) {
+            if (SharePoint(kLinks[j], kLinks[k]) && wave[j] + 1 > wave[k]) wave[k] = wave[j] + 1;
+        }
+        if (wave[k] + 1 > waves) waves = wave[k] + 1;
+    }
+    std::array<int, kLinkCount> order{};
+    int n = 0;
+    for (int w = 0; w < waves; ++w) {
+        for (int k = 0; k < kLinkCount; ++k) {
+            if (wave[k] == w) order[n++] = k;
+        }
+    }
+    return order;
+}
+
+constexpr std::array<int, kLinkCount> kWaveOrder = WaveOrder();
+
+template <std::size_t... i>
+void SolveWaves(CBody& body, std::uint64_t moves, std::index_sequence<i...>) {
+    (SolveLink<kWaveOrder[i]>(body, moves), ...);
+}
+
 }  // namespace
 
 void CBody::SolveLinks() { SolveLinks(CStepPoints(*this)); }
@@ -75,6 +111,10 @@ void CBody::SolveLinks() { SolveLinks(CStepPoints(*this)); }
 void CBody::SolveLinks(const CStepPoints& moves) {
     // Gauss-Seidel: each link sees the positions left by the links before it.
     SolveLinksInOrder(*this, moves.linkMoves, std::make_integer_sequence<int, kLinkCount>());
+}
+
+void CBody::SolveLinksInWaves(const CStepPoints& moves) {
+    SolveWaves(*this, moves.linkMoves, std::make_index_sequence<kLinkCount>());
 }
 
 void CBody::DampPairDistances() {

@@ -167,3 +167,18 @@ void CBody::ShapeSkeleton() {
     ShapeRightHindLimb(*this, hips, hipsOk);
     LimitJoints();
 }
+
+void CBody::ShapeSkeletonInterleaved() {
+    // The fore chain moves the snout and the fore limbs, the hind chain the hind
+    // limbs; both only read pelvis and chest. Taking them in turn gives the same
+    // positions as one after the other, with two independent chains at a time.
+    const CAxes t = ShoulderFrame();
+    const CAxes hips = HipFrame();
+    const bool torsoOk = t.IsFinite();
+    const bool hipsOk = hips.IsFinite();
+    if (torsoOk) ShapeHead(*this, t);
+    ShapeLeftHindLimb(*this, hips, hipsOk);
+    if (torsoOk) ShapeArms(*this, t);
+    ShapeRightHindLimb(*this, hips, hipsOk);
+    LimitJointsFourAtATime();
+}

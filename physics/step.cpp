@@ -31,7 +31,11 @@ void CBody::Step(const CBody& other, CRoom& room, CStepPath path) {
     if (culled) contacts.Build(*this, &other, room);
     CPlacementHistory history;
     for (int i = 0; i < kSolverIterations; ++i) {
-        SolveLinks(sets);
+        if (culled) {
+            SolveLinksInWaves(sets);
+        } else {
+            SolveLinks(sets);
+        }
         // Contacts after links, so a foot pulled into the floor or a box ends outside it.
         if (culled) {
             CollidePoints(contacts);
@@ -50,7 +54,11 @@ void CBody::Step(const CBody& other, CRoom& room, CStepPath path) {
             }
         }
         SaveState(sets);
-        ShapeSkeleton();
+        if (culled) {
+            ShapeSkeletonInterleaved();
+        } else {
+            ShapeSkeleton();
+        }
         CancelDrift(sets);
     }
     FinishStep(room);
