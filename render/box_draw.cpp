@@ -44,15 +44,12 @@ void MultBoxFrame(const CAxes& axes, const CVector& origin) {
     glMultMatrixf(m);
 }
 
-/// The box's faces; a shadow (light given) takes the colour already set and none of the scheme's.
+/// The box's faces; a shadow (light given) sets no colour: it is drawn for its depth alone.
 void DrawFaces(const CBox& box, int scheme, const CVector* light) {
     if (!box.placed) return;
     const bool shadow = light != nullptr;
     glPushMatrix();
-    if (shadow) {
-        MultShadowProjection(*light);
-        glColor4f(0, 0, 0, 0);  // fully transparent: only its depth counts
-    }
+    if (shadow) MultShadowProjection(*light);
     MultBoxFrame(box.axes, box.origin);
     const float x0 = box.innerMin.x, y0 = box.innerMin.y, z0 = box.innerMin.z;
     const float x1 = box.innerMax.x, y1 = box.innerMax.y, z1 = box.innerMax.z;

@@ -68,14 +68,14 @@ void CGlRenderer::RenderFrame() {
     SetUpLighting();
 
     const bool eyeAboveFloor = view_.cameraEye.z < kFloorPlaneZ;  // z grows downward
-    if (eyeAboveFloor) DrawShadows();
-    // Where a shadow wrote depth this floor fails the test and the half-bright one shows.
-    if (eyeAboveFloor) DrawFloor(1.0f);
+    if (eyeAboveFloor) {
+        DrawShadows();
+        DrawFloorAroundShadows();
+    }
     DrawWalls();
     if (view_.frameCount > 2) DrawSolids();
-    glFinish();
 
-    // The overlay goes over the finished scene in the back buffer, so it is swapped with it.
+    // The overlay goes over the scene in the back buffer, so it is swapped with it.
     DrawOverlayAndUi();
     if (capture_) {
         int width = 0, height = 0;
@@ -128,15 +128,13 @@ void CGlRenderer::SetUpLighting() const {
     glEnable(GL_LIGHTING);
     glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Everything the scene draws is opaque (alpha 1): no blending, so no pixel is read back.
+    glDisable(GL_BLEND);
 }
 
 void CGlRenderer::DrawShadows() const {
-    // The dim floor leaves no depth, so the shadows below and the bright floor can still land.
-    glDepthMask(GL_FALSE);
-    DrawFloor(0.5f);
-    glDepthMask(GL_TRUE);
+    // Depth only: a shadow is the shadow plane's depth, just above the floor.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     if (view_.frameCount > 2) {
@@ -144,6 +142,18 @@ void CGlRenderer::DrawShadows() const {
         DrawFigureShadows(view_.bodies[1], view_.lightDirection);
     }
     for (const CBox& obstacle : view_.room.obstacles) DrawBoxShadow(obstacle, view_.lightDirection);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void CGlRenderer::DrawFloorAroundShadows() const {
+    // The half-bright floor where a shadow lies in front of the floor (exactly where the
+    // bright floor then fails its test), leaving no depth; the bright floor everywhere else.
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_GEQUAL);
+    DrawFloor(0.5f);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    DrawFloor(1.0f);
 }
 
 void CGlRenderer::DrawSolids() const {

@@ -37,7 +37,10 @@ private:
     void SetUpCamera();
     void StoreMatrices();
     void SetUpLighting() const;
+    /// Depth of every shadow on the shadow plane, colour writes masked.
     void DrawShadows() const;
+    /// The half-bright floor behind the shadows and the bright floor elsewhere.
+    void DrawFloorAroundShadows() const;
     void DrawSolids() const;
     void DrawOverlayAndUi();
 
