@@ -201,8 +201,9 @@ void Clamp(CLanes& v, const CLaneClamps& c) {
 
 /// One round: lane j pulls child[j] toward its clamped direction seen from parent[j] in *frame[j],
 /// for the lanes of `live`; a pinned point stays.
-void LimitFour(CBodyPoint* p, const int (&parent)[4], const int (&child)[4], const CAxes* const (&frame)[4],
+void LimitFour(CBody& body, const int (&parent)[4], const int (&child)[4], const CAxes* const (&frame)[4],
                const CLaneClamps& clamps, __m128 live) {
+    CBodyPoint* const p = body.points;
     const CLanes o = Positions(p, parent);
     const CLanes c = Positions(p, child);
     const CLanes a0 = Axis(frame, 0);
@@ -234,10 +235,8 @@ void LimitFour(CBodyPoint* p, const int (&parent)[4], const int (&child)[4], con
     _mm_store_ps(in[2], _mm_add_ps(c.z, step.z));
     for (int j = 0; j < 4; ++j) {
         if (!(lanes & (1 << j))) continue;
-        CBodyPoint& from = p[parent[j]];
-        CBodyPoint& to = p[child[j]];
-        if (!from.IsPinned()) from.position = {out[0][j], out[1][j], out[2][j]};
-        if (!to.IsPinned()) to.position = {in[0][j], in[1][j], in[2][j]};
+        if (!body.IsPinned(parent[j])) p[parent[j]].position = {out[0][j], out[1][j], out[2][j]};
+        if (!body.IsPinned(child[j])) p[child[j]].position = {in[0][j], in[1][j], in[2][j]};
     }
 }
 
@@ -257,7 +256,7 @@ void CBody::LimitJointsFourAtATime() {
         const __m128 hips = LaneMask(false, false, true, true);
         const CLaneClamps clamps{LaneMask(true, false, false, false), LaneMask(false, true, false, false), none, none,
                                  all, hips, none, none};
-        LimitFour(points, parent, child, frame, clamps, LaneMask(torsoOk, torsoOk, pelvisOk, pelvisOk));
+        LimitFour(*this, parent, child, frame, clamps, LaneMask(torsoOk, torsoOk, pelvisOk, pelvisOk));
     }
     CAxes upper[4];
     UpperLimbFrame(upper[0], kLeftShoulder, false);
@@ -271,7 +270,7 @@ void CBody::LimitJointsFourAtATime() {
         const __m128 elbows = LaneMask(true, true, false, false);
         const __m128 knees = LaneMask(false, false, true, true);
         const CLaneClamps clamps{none, none, all, knees, none, none, all, elbows};
-        LimitFour(points, parent, child, frame, clamps,
+        LimitFour(*this, parent, child, frame, clamps,
                   LaneMask(upper[0].IsFinite(), upper[1].IsFinite(), upper[2].IsFinite(), upper[3].IsFinite()));
     }
 }
