@@ -51,16 +51,20 @@ void CBenchWorld::RunTicks(int ticks) {
     for (int t = 0; t < ticks; ++t) world_.RunUpdatingTick([] { return true; });
 }
 
+void CBenchWorld::Update(CStepPath path) { world_.Update(path); }
+
 void CBenchWorld::Save() {
     saved_[0] = world_.bodies[0];
     saved_[1] = world_.bodies[1];
     savedStepTimer_ = world_.room.stepTimer;
+    savedBackOff_ = world_.figurePair.BackOff();
 }
 
 void CBenchWorld::Restore() {
     world_.bodies[0] = saved_[0];
     world_.bodies[1] = saved_[1];
     world_.room.stepTimer = savedStepTimer_;
+    world_.figurePair.SetBackOff(savedBackOff_);
 }
 
 int CBenchWorld::FigureContacts() const {

@@ -15,7 +15,7 @@ class CBenchWorld {
 public:
     explicit CBenchWorld(CBenchScene scene);
     /// One world update as the tick runs it, on the given step path.
-    void Update(CStepPath path) { world_.Update(path); }
+    void Update(CStepPath path);
     /// Back to the state the script reached.
     void Restore();
     /// Points of each figure inside a box of the other, right now.
@@ -31,4 +31,5 @@ private:
     CBodyView world_{system_, profile_};
     CBody saved_[2];
     float savedStepTimer_ = 0;
+    int savedBackOff_ = 0;
 };

@@ -16,6 +16,7 @@ void WorldUpdate(benchmark::State& state, CBenchScene scene, CStepPath path) {
     state.counters["figure_contacts"] = world.FigureContacts();
     state.counters["grab_held"] = world.World().bodies[0].leftGrabLatched;
     int sinceRestore = 0;
+    const long keptBefore = world.World().figurePair.Kept();
     for (auto _ : state) {
         if (sinceRestore == kUpdatesPerRestore) {
             state.PauseTiming();
@@ -27,6 +28,9 @@ void WorldUpdate(benchmark::State& state, CBenchScene scene, CStepPath path) {
         ++sinceRestore;
         benchmark::DoNotOptimize(world.World().bodies[1].points[0].position);
     }
+    // The share of updates that ran both figures side by side and kept the result.
+    const double kept = static_cast<double>(world.World().figurePair.Kept() - keptBefore);
+    state.counters["side_by_side_kept"] = kept / static_cast<double>(state.iterations());
 }
 
 }  // namespace

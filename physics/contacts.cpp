@@ -196,10 +196,20 @@ bool OrdinaryRegion(const CBodyPoint (&points)[kPointCount], const CStepContacts
 
 bool CBody::CollidePointsMayHit(const CStepContacts& contacts, bool testOther) const {
     // Only a hit moves a point, so the region around all the points at the
-    // start of the pass holds every place a test of the pass can see.
+    // start of the pass holds every place a test of the pass can see. A point
+    // meets the other figure's boxes before the obstacles, so with no hit
+    // among those it meets them all where it stood at the start.
     CVector lo;
     CVector hi;
-    if (!OrdinaryRegion(points, contacts, lo, hi)) return true;
+    const bool ordinary = OrdinaryRegion(points, contacts, lo, hi);
+    if (testOther && contacts.watch) {
+        if (ordinary) {
+            contacts.watch->Include(lo, hi);
+        } else {
+            contacts.watch->unbounded = true;
+        }
+    }
+    if (!ordinary) return true;
     return contacts.obstacles.Overlapping(lo, hi) != 0 ||
            (testOther && contacts.otherBoxes.Overlapping(lo, hi) != 0);
 }
@@ -351,6 +361,7 @@ void ReachOf(const CStepContacts& contacts, const CVector& a, const CVector& b, 
         // Samples of such ends may be no ordinary points: every box is tested.
         other = testOther ? contacts.otherBoxes.All() : 0;
         obstacles = contacts.obstacles.All();
+        if (testOther && contacts.watch) contacts.watch->unbounded = true;
     } else {
         CVector lo = a;
         CVector hi = a;
@@ -360,6 +371,7 @@ void ReachOf(const CStepContacts& contacts, const CVector& a, const CVector& b, 
         hi += slack;
         other = testOther ? contacts.otherBoxes.Overlapping(lo, hi) : 0;
         obstacles = contacts.obstacles.Overlapping(lo, hi);
+        if (testOther && contacts.watch) contacts.watch->Include(lo, hi);
     }
     if (other == 0 && obstacles == 0) return;
     // A set without boxes in reach still gets empty rows: the samples read both.

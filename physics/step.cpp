@@ -1,6 +1,5 @@
 #include "figure/body.h"
-#include "physics/step_contacts.h"
-#include "physics/step_points.h"
+#include "physics/step_run.h"
 
 namespace {
 
@@ -22,54 +21,76 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 }  // namespace
 
 void CBody::Step(const CBody& other, CRoom& room, CStepPath path) {
+    // Integration, and the sets and bounds the loop works with.
+    CStepRun run(*this, other, room, path);
+    // Each iteration: links, then contacts, so a foot pulled into the floor or a box ends
+    // outside it; every fifth time the limbs; then the skeleton's shape.
+    for (int i = 0; i < kSolverIterations; ++i) run.Iterate(i);
+    run.FinishPoints();
+    run.Finish();
+}
+
+CStepRun::CStepRun(CBody& body, const CBody& other, CRoom& room, CStepPath path, CContactWatch* watch)
+    : body_(body),
+      other_(other),
+      room_(room),
+      culled_(path == CStepPath::kCulled),
+      held_(other.leftGrabLatched || other.rightGrabLatched),
+      sets_(body) {
+    // The sets and bounds read flags and velocities, which integration leaves alone.
     // Whether a selected point is held comes from selectionHeld alone, through IsPinned.
-    const bool culled = path == CStepPath::kCulled;
-    Integrate();
-    const CStepPoints sets(*this);
-    const bool held = other.leftGrabLatched || other.rightGrabLatched;
-    CStepContacts contacts;
-    if (culled) contacts.Build(*this, &other, room);
-    CPlacementHistory history;
-    for (int i = 0; i < kSolverIterations; ++i) {
-        if (culled) {
-            SolveLinksInWaves(sets);
-        } else {
-            SolveLinks(sets);
-        }
-        // Contacts after links, so a foot pulled into the floor or a box ends outside it.
-        if (culled) {
-            CollidePoints(contacts);
-        } else {
-            CollidePoints(&other, room);
-        }
-        // While the other figure holds this one, its boxes and limbs are checked every time.
-        if (i % kLimbSamplingPeriod == kLimbSamplingPeriod - 1 || held) {
-            if (culled) {
-                // The boxes would follow the points here, but nothing reads them before the last placement.
-                history.Record(points);
-                CollideLimbs(contacts);
-            } else {
-                PlaceBoxes();
-                CollideLimbs(&other, room);
-            }
-        }
-        SaveState(sets);
-        if (culled) {
-            ShapeSkeletonInterleaved();
-        } else {
-            ShapeSkeleton();
-        }
-        CancelDrift(sets);
-    }
-    FinishStep(room);
-    ControlPosture(other, room);
-    // The boxes follow the final points, for drawing and for the other figure's step.
-    if (culled) {
-        PlaceBoxesAfter(history);
+    body.Integrate();
+    if (culled_) contacts_.Build(body, &other, room, watch);
+}
+
+void CStepRun::SolveLinks() {
+    if (culled_) {
+        body_.SolveLinksInWaves(sets_);
     } else {
-        PlaceBoxes();
+        body_.SolveLinks(sets_);
     }
-    idle = 1;
+}
+
+void CStepRun::Collide(int i) {
+    if (culled_) {
+        body_.CollidePoints(contacts_);
+    } else {
+        body_.CollidePoints(&other_, room_);
+    }
+    // While the other figure holds this one, its boxes and limbs are checked every time.
+    if (i % kLimbSamplingPeriod == kLimbSamplingPeriod - 1 || held_) {
+        if (culled_) {
+            // The boxes would follow the points here, but nothing reads them before the last placement.
+            history_.Record(body_.points);
+            body_.CollideLimbs(contacts_);
+        } else {
+            body_.PlaceBoxes();
+            body_.CollideLimbs(&other_, room_);
+        }
+    }
+}
+
+void CStepRun::Shape() {
+    body_.SaveState(sets_);
+    if (culled_) {
+        body_.ShapeSkeletonInterleaved();
+    } else {
+        body_.ShapeSkeleton();
+    }
+    body_.CancelDrift(sets_);
+}
+
+void CStepRun::FinishPoints() { body_.FinishStep(room_); }
+
+void CStepRun::Finish() {
+    body_.ControlPosture(other_, room_);
+    // The boxes follow the final points, for drawing and for the other figure's step.
+    if (culled_) {
+        body_.PlaceBoxesAfter(history_);
+    } else {
+        body_.PlaceBoxes();
+    }
+    body_.idle = 1;
 }
 
 void CBody::Integrate() {

@@ -1,13 +1,20 @@
 #include "physics/step_contacts.h"
 
-void CStepContacts::Build(const CBody& body, const CBody* otherBody, const CRoom& room) {
-    other = otherBody;
+void CollectPlacedBoxes(const CBody& body, CBoundedBoxes<kPointCount>& set) {
     // Unplaced boxes never hit: they are left out before any arithmetic.
-    otherBoxes = CBoundedBoxes<kPointCount>();
-    if (other) {
-        for (int j = 0; j < kPointCount; ++j) {
-            if (other->boxes[j].placed) otherBoxes.Add(other->boxes[j], j);
-        }
+    set = CBoundedBoxes<kPointCount>();
+    for (int j = 0; j < kPointCount; ++j) {
+        if (body.boxes[j].placed) set.Add(body.boxes[j], j);
+    }
+}
+
+void CStepContacts::Build(const CBody& body, const CBody* otherBody, const CRoom& room, CContactWatch* watchOther) {
+    other = otherBody;
+    watch = watchOther;
+    if (other && !watch) {
+        CollectPlacedBoxes(*other, otherBoxes);
+    } else {
+        otherBoxes = CBoundedBoxes<kPointCount>();
     }
     obstacles = CBoundedBoxes<kObstacleCount>();
     for (int k = 0; k < kObstacleCount; ++k) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -144,14 +145,42 @@ private:
     }
 };
 
+/// Where a step that runs without the other figure's boxes would have tested
+/// them: the union of every region a contact pass bounds its tests with. When
+/// the bounds of the other figure's boxes miss it, no such test could have hit,
+/// and the step is the one it would have been with the boxes.
+struct CContactWatch {
+    CVector lo{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+               std::numeric_limits<float>::infinity()};
+    CVector hi{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+               -std::numeric_limits<float>::infinity()};
+    bool unbounded = false;  ///< a pass met a point that no region bounds: every box counts
+
+    /// Takes in the region [l, h].
+    void Include(const CVector& l, const CVector& h) {
+        lo = {std::min(lo.x, l.x), std::min(lo.y, l.y), std::min(lo.z, l.z)};
+        hi = {std::max(hi.x, h.x), std::max(hi.y, h.y), std::max(hi.z, h.z)};
+    }
+    /// True when no box of the set can be met anywhere in the watched region.
+    template <int N>
+    bool Misses(const CBoundedBoxes<N>& boxes) const {
+        return !unbounded && boxes.Overlapping(lo, hi) == 0;
+    }
+};
+
 struct CStepContacts {
     const CBody* other = nullptr;                ///< may be null: obstacles only
+    /// Set while the step runs ahead of the other figure: its boxes are left out and this gathers where they were due.
+    CContactWatch* watch = nullptr;
     CBoundedBoxes<kPointCount> otherBoxes;       ///< the other figure's placed boxes, in slot order
     CBoundedBoxes<kObstacleCount> obstacles;     ///< the room's placed obstacles, in index order
     std::uint8_t resting[kPointCount] = {};      ///< velocity below the resting speed
     std::uint8_t free[kPointCount] = {};         ///< used, unlocked points in index order: all that contacts move
     int freeCount = 0;
 
-    /// Bounds of other's placed boxes and the room's obstacles; resting flags of body's points.
-    void Build(const CBody& body, const CBody* otherBody, const CRoom& room);
+    /// Bounds of other's placed boxes (none with a watch) and the room's obstacles; resting flags of body's points.
+    void Build(const CBody& body, const CBody* otherBody, const CRoom& room, CContactWatch* watchOther = nullptr);
 };
+
+/// The placed boxes of body, with their bounds, in slot order: what the other figure's step meets.
+void CollectPlacedBoxes(const CBody& body, CBoundedBoxes<kPointCount>& set);

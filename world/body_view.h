@@ -11,6 +11,7 @@
 #include "figure/room.h"
 #include "machine/controller.h"
 #include "machine/system.h"
+#include "physics/figure_pair.h"
 
 #include "world/world_edit.h"
 
@@ -60,6 +61,7 @@ public:
     void* glContext = nullptr;  ///< GL context handle, opaque here
     bool fastForward;           ///< two updates per tick; from the settings
     CRoom room;                 ///< the obstacles both figures meet, gravity and the gait's shared timer
+    CFigurePair figurePair;     ///< steps both figures; how, changes no result
     std::uint32_t lastUpdateTick = 0;  ///< millisecond time of the last simulation update
     CController controllers[2];
 

@@ -85,8 +85,7 @@ void CBodyView::Update(CStepPath path) {
             if (held.IsSelected(k)) held.SetPointPosition(k, held.GetPointPosition(k));
         }
     }
-    bodies[0].Step(bodies[1], room, path);
-    bodies[1].Step(bodies[0], room, path);
+    figurePair.Step(bodies, room, path);
 }
 
 void CBodyView::ApplyActions(int i) {

@@ -2,9 +2,11 @@
 // (figures inside each other, locked and dragged points, latched grabs,
 // coincident points, points inside obstacles, boxes that cannot be bounded)
 // are stepped on both paths and the whole state compared after every step.
+// The same holds for a world update that steps both figures side by side.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -13,6 +15,7 @@
 
 #include "figure/body.h"
 #include "figure/room.h"
+#include "physics/figure_pair.h"
 #include "support/seeded_random.h"
 
 namespace {
@@ -214,6 +217,88 @@ TEST_F(CulledStep, AFigureWithoutRoomOrBoxesStepsTheSameOnBothPaths) {
     }
     EXPECT_EQ(Difference(culled.bodies[0], unculled.bodies[0]), "");
     EXPECT_EQ(Difference(culled.bodies[1], unculled.bodies[1]), "");
+}
+
+/// One world update of the state on the reference path in the plain order: figure 0, then figure 1.
+void StepInPlainOrder(CWorldState& s, const CRoom& room) {
+    StepFigure(s, 0, room, CStepPath::kUnculled);
+    StepFigure(s, 1, room, CStepPath::kUnculled);
+}
+
+/// The same update through the figure pair, side by side whenever it may.
+void StepAsPair(CWorldState& s, CFigurePair& pair, const CRoom& furnished) {
+    CRoom room = furnished;
+    room.stepTimer = s.stepTimer;
+    room.useGravity = s.useGravity;
+    for (CBody& body : s.bodies) body.selectionHeld = s.dragActive;
+    pair.SetBackOff(0);  // every update tries
+    pair.Step(s.bodies, room);
+    s.stepTimer = room.stepTimer;
+}
+
+/// Figure 1 moved sideways by d (figure 0 stays), its boxes placed where it now is or left behind.
+void MoveSecondFigure(Random& random, CWorldState& s, float d) {
+    const float angle = random.Uniform(0, 6.2831853f);
+    s.bodies[1].Translate(d * std::cos(angle), d * std::sin(angle), random.Uniform(-1, 1));
+    if (random.Chance(0.8f)) s.bodies[1].PlaceBoxes();
+}
+
+/// Both figures at rest in the home pose, figure 1 beside figure 0 at a random
+/// bearing, a random hair from where its points first come inside figure 0's boxes.
+CWorldState Approach(Random& random) {
+    CWorldState s;
+    for (CBody& body : s.bodies) body.PlaceBoxes();
+    const float angle = random.Uniform(0, 6.2831853f);
+    const CVector bearing{std::cos(angle), std::sin(angle), 0};
+    const auto touching = [&](float d) {
+        CWorldState t = s;
+        t.bodies[1].Translate(d * bearing.x, d * bearing.y, 0);
+        t.bodies[1].StopMotion();
+        t.bodies[1].PlaceBoxes();
+        return FigureContacts(t, 1) > 0;
+    };
+    float in = 0;
+    float out = 20;
+    for (int k = 0; k < 24; ++k) {
+        const float mid = (in + out) / 2;
+        (touching(mid) ? in : out) = mid;
+    }
+    const float d = out + random.Uniform(-0.01f, 0.1f);
+    s.bodies[1].Translate(d * bearing.x, d * bearing.y, 0);
+    s.bodies[1].StopMotion();
+    s.bodies[1].PlaceBoxes();
+    s.useGravity = random.Chance(0.5f);
+    return s;
+}
+
+// Crafted states with the figures from inside each other to a few units apart,
+// and figures at rest a hair from touching, where figure 1's contact passes
+// come near figure 0's boxes or just miss them. Every update is compared, so a
+// side-by-side result kept when figure 1 would have met figure 0 shows at once;
+// the test fails when the watched region or the boxes' bounds it is checked
+// against are taken smaller.
+TEST_F(CulledStep, BothFiguresSideBySideStepBitForBitAsThePlainOrder) {
+    Random random(21);
+    constexpr int kStates = 600;
+    constexpr int kUpdates = 4;
+    CFigurePair pair;
+    for (int n = 0; n < kStates; ++n) {
+        CWorldState plain = n % 2 == 0 ? Craft(random, n) : Approach(random);
+        if (n % 2 == 0) MoveSecondFigure(random, plain, random.Uniform(0, 9));
+        CWorldState paired = plain;
+        for (int update = 0; update < kUpdates; ++update) {
+            StepInPlainOrder(plain, room);
+            StepAsPair(paired, pair, room);
+            for (int g = 0; g < 2; ++g) {
+                const std::string d = Difference(paired.bodies[g], plain.bodies[g]);
+                ASSERT_EQ(d, "") << "state " << n << ", update " << update << ", figure " << g;
+            }
+            ASSERT_EQ(paired.stepTimer, plain.stepTimer) << "state " << n << ", update " << update;
+        }
+    }
+    // Both outcomes must be common: results kept, and figures close enough to be redone.
+    EXPECT_GT(pair.Kept(), kStates * kUpdates / 5);
+    EXPECT_GT(pair.FellBack(), kStates * kUpdates / 5);
 }
 
 /// The figure's boxes placed from its points moved by d, for comparison.
