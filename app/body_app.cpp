@@ -410,10 +410,11 @@ void CBodyApp::SaveScreenshot() {
         error = MakePrivateFolders(folder);
     }
     const std::string path = error.empty() ? CreateFreeScreenshotFile(folder, error) : "";
-    if (path.empty() || !WritePng(path, shot_)) {
+    const std::string png = path.empty() ? "" : EncodePng(shot_);
+    if (!path.empty() && png.empty()) error = path + ": the image could not be encoded";
+    if (png.empty() || !WriteWholeFile(path, png, true, error)) {
         if (!path.empty()) std::remove(path.c_str());  // the name it reserved, left empty
-        if (error.empty()) error = "cannot write the screenshot " + path;
-        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        std::fprintf(stderr, "vovazudor: cannot write the screenshot: %s\n", error.c_str());
         shell_->Note("画面を保存できませんでした: " + folder);
     } else {
         shell_->Note("画面を保存しました: " + path);
