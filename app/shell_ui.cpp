@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <imgui_freetype.h>
+
 #include "app/accelerators.h"
 #include "app/font_finder.h"
 #include "app/settings/settings_file.h"
@@ -46,6 +48,10 @@ void CShellUi::LoadFonts(float scale) {
     // The font is made at its scaled size, not magnified: crisp at any resolution.
     const float pixels = kUiFontPixels * scale;
     ImGuiIO& io = ImGui::GetIO();
+    // FreeType's hinting puts the kanji's thin horizontal strokes on whole pixel rows; the
+    // built-in rasteriser smears them over two grey ones at this size.
+    io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    io.Fonts->FontBuilderFlags = 0;
     const std::optional<CFontFile> font = FindJapaneseFont();
     if (font && CanRead(font->path)) {
         // Latin, kana (half-width too) and the common kanji, plus any rarer character the shell itself shows.
