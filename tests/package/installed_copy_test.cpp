@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "installed_files.h"
+#include "support/folder_entries.h"
 #include "support/trace_reader.h"
 #include "support/window_program.h"
 #include "support/xvfb_server.h"
@@ -27,6 +27,7 @@ namespace {
 
 using package_testing::Quoted;
 using package_testing::RunCommand;
+using testing_support::FolderEntries;
 using testing_support::ReadFile;
 using testing_support::StateDump;
 using testing_support::WaitUntil;
@@ -34,18 +35,6 @@ using testing_support::WindowProgram;
 using testing_support::XvfbServer;
 
 std::string Installed(const std::string& relative) { return std::string(VOVAZUDOR_INSTALL_PREFIX) + "/" + relative; }
-
-std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.insert(name);
-        }
-        closedir(d);
-    }
-    return names;
-}
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -98,7 +87,7 @@ protected:
 TEST_F(InstalledWindow, WritesOnlyIntoTheUsersXdgFoldersNeverBesideItsExecutable) {
     // CI runs this as root, for whom the executable's folder is writable.
     const std::string games = Installed(package_testing::ExecutableFile().substr(0, package_testing::ExecutableFile().rfind('/')));
-    const std::set<std::string> before = Entries(games);
+    const std::set<std::string> before = FolderEntries(games);
     const std::string settings = scratch.home + "/.config/vovazudor/vovazudor.ini";
     const std::string recordings = scratch.home + "/.local/share/vovazudor";
 
@@ -110,12 +99,12 @@ TEST_F(InstalledWindow, WritesOnlyIntoTheUsersXdgFoldersNeverBesideItsExecutable
     ASSERT_NO_FATAL_FAILURE(FileMenu("g"));  // gravity off
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(settings) == "[Option]\nUseGravity=0\n"; })) << ReadFile(settings);
     ASSERT_NO_FATAL_FAILURE(FileMenu("r"));  // a recording starts...
-    EXPECT_TRUE(WaitUntil([&] { return Entries(recordings).size() == 1; })) << program->Stderr();
+    EXPECT_TRUE(WaitUntil([&] { return FolderEntries(recordings).size() == 1; })) << program->Stderr();
     ASSERT_NO_FATAL_FAILURE(FileMenu("r"));  // ...and stops
     EXPECT_EQ(program->Stop(), 0) << program->Stderr();
     EXPECT_EQ(program->Stderr(), "");
 
-    EXPECT_EQ(Entries(games), before) << "a file appeared beside the executable";
+    EXPECT_EQ(FolderEntries(games), before) << "a file appeared beside the executable";
     struct stat info {};
     ASSERT_EQ(stat(recordings.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -14,14 +13,17 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/install_layout.h"
+#include "support/folder_entries.h"
 #include "support/trace_reader.h"
 #include "support/window_program.h"
 #include "support/xvfb_server.h"
 
+using testing_support::FolderEntries;
 using testing_support::ReadFile;
 using testing_support::StateDump;
 using testing_support::WaitUntil;
@@ -29,18 +31,6 @@ using testing_support::WindowProgram;
 using testing_support::XvfbServer;
 
 namespace {
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(d);
-    }
-    return names;
-}
 
 /// A copy of the program laid out as an install lays it out (root/games/vovazudor and its desktop
 /// entry under root/share), with a private home: root/home, its config and data folders unmade.
@@ -107,11 +97,12 @@ TEST_F(MenuRecording, AnInstalledCopyRecordsIntoAPrivateDataFolderItMakes) {
     struct stat info {};
     ASSERT_EQ(stat(copy.Recordings().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u) << "the folder is the user's alone";
-    const std::vector<std::string> made = FolderEntries(copy.Recordings());
+    const std::set<std::string> made = FolderEntries(copy.Recordings());
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_TRUE(std::regex_match(made[0], std::regex("vovazudor-[0-9]{8}-[0-9]{6}\\.rec"))) << made[0];
-    EXPECT_NE(ReadFile(copy.Recordings() + "/" + made[0]).find(" end"), std::string::npos);
-    EXPECT_EQ(FolderEntries(copy.games), std::vector<std::string>{"vovazudor"}) << "nothing beside the executable";
+    const std::string name = *made.begin();
+    EXPECT_TRUE(std::regex_match(name, std::regex("vovazudor-[0-9]{8}-[0-9]{6}\\.rec"))) << name;
+    EXPECT_NE(ReadFile(copy.Recordings() + "/" + name).find(" end"), std::string::npos);
+    EXPECT_EQ(FolderEntries(copy.games), std::set<std::string>{"vovazudor"}) << "nothing beside the executable";
 }
 
 struct BlockedCase {
