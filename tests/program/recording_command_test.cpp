@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,46 @@ TEST_F(RecordingCommand, ARecordedRunReplaysTraceForTraceAndStateForState) {
     const std::string c = ReadFile(dir + "/c.json");
     EXPECT_EQ(std::count(c.begin(), c.end(), '\n'), 50);
     EXPECT_EQ(a.compare(0, c.size(), c), 0);
+}
+
+/// Complete lines (ending in a newline) of the file at path.
+long CompleteLines(const std::string& path) {
+    const std::string text = ReadFile(path);
+    return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST_F(RecordingCommand, ARunKilledMidwayReplaysToTheLastTickItRan) {
+    // Killed without a chance to flush anything (as _exit or SIGKILL leave it), the recording
+    // still holds every tick that ran: it is flushed tick by tick. The trace is written
+    // unbuffered before each update's recording, so it tells how far the run got.
+    const std::string script = Write("script.txt", "1 1000000 1 left\n5 1000000 2 right b2\n");
+    const std::string rec = dir + "/killed.rec", trace = dir + "/live.json";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(VOVAZUDOR_EXE, "vovazudor", "--simulate", "1000000", "--input", script.c_str(), "--record",
+              rec.c_str(), "--trace", trace.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Wait on the run's own output: some hundred updates traced (or the run gone).
+    int raw = 0;
+    bool exited = false;
+    while (CompleteLines(trace) < 200 && !exited) {
+        exited = waitpid(pid, &raw, WNOHANG) == pid;
+        usleep(2000);
+    }
+    ASSERT_FALSE(exited) << "the run ended by itself";
+    kill(pid, SIGKILL);
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+
+    const long traced = CompleteLines(trace);  // two updates per tick
+    const RunResult replayed = Run("--simulate all --input '" + rec + "' --trace '" + dir + "/replay.json'");
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const long replayedUpdates = CompleteLines(dir + "/replay.json");
+    EXPECT_GE(replayedUpdates, traced - 2) << "at most the tick in progress is lost";
+    EXPECT_LE(replayedUpdates, traced);
+    const std::string live = ReadFile(trace), again = ReadFile(dir + "/replay.json");
+    EXPECT_TRUE(live.compare(0, again.size(), again) == 0) << "the replay runs as the killed run did";
 }
 
 TEST_F(RecordingCommand, AnotherVersionIsAWarningNotAnError) {

@@ -55,6 +55,7 @@ const BadInput kBadInputs[] = {
     {"from after to", "# header\n\n7 3 1 left\n", "--simulate 5 --input $S", ":3:"},
     {"player other than 1 or 2", "1 5 3 left\n", "--simulate 5 --input $S", "player '3'"},
     {"tick number not numeric", "one 5 1 left\n", "--simulate 5 --input $S", "'one'"},
+    {"tick 0: ticks count from 1", "0 5 1 left\n", "--simulate 5 --input $S", ":1: '0' is not a tick number"},
     {"line without controls", "1 5 2\n", "--simulate 5 --input $S", ":1:"},
     {"button out of range", "1 5 2 b9\n", "--simulate 5 --input $S", "'b9'"},
     {"non-numeric N", nullptr, "--simulate many", "'many'"},

@@ -60,6 +60,9 @@ const TextCase kTexts[] = {
      "s:1: line longer than 4096 bytes; a script line is FROM TO PLAYER CONTROL..."},
     {"numbered after blank lines", "\n\r\n\n1 1 1 left\n\n5 4 1 up\n", Outcome::Fails,
      "s:6: FROM 5 is after TO 4"},
+    {"tick 0 as FROM", "0 5 1 left\n", Outcome::Fails, "s:1: '0' is not a tick number (1 or more)"},
+    {"tick 0 as TO", "1 0 1 left\n", Outcome::Fails,
+     "s:1: expected FROM TO PLAYER CONTROL...; '0' is not a tick number"},
     {"tick past the range of a long", "1 99999999999999999999 1 left\n", Outcome::Fails,
      "s:1: expected FROM TO PLAYER CONTROL...; '99999999999999999999' is not a tick number"},
 };

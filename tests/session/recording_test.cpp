@@ -18,8 +18,7 @@
 #include "world/profile.h"
 #include "session/recorder.h"
 #include "session/recording.h"
-#include "session/recording_system.h"
-#include "session/replayer.h"
+#include "session/session_driver.h"
 #include "support/case_name.h"
 
 using platform::Key;
@@ -55,6 +54,59 @@ struct CRun {
     std::uint64_t final = 0;
 };
 
+/// A session's hook that hashes the world after every update.
+class CHashEveryUpdate : public ISessionHooks {
+public:
+    explicit CHashEveryUpdate(std::vector<std::uint64_t>& hashes) : hashes_(hashes) {}
+    bool AfterUpdate(CBodyView& world, long) override {
+        hashes_.push_back(Hash(world));
+        return true;
+    }
+
+private:
+    std::vector<std::uint64_t>& hashes_;
+};
+
+/// Plays recording into a new world to its end, as --simulate all does.
+CRun ReplayOf(const CRecording& recording) {
+    platform::FakeSystem idle;  // what answers once the replay has ended
+    CSessionDriver session(idle, &recording);
+    CFixedProfile profile(1, 1);
+    CBodyView world(session.System(), profile);
+    CRun run;
+    CHashEveryUpdate hashes(run.updates);
+    session.AddHooks(hashes);
+    session.Attach(world, kVersion, false);
+    while (session.Replaying()) session.RunTick();
+    run.final = Hash(world);
+    session.Detach();
+    return run;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+/// A scratch folder of a test's own.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char pattern[] = "/tmp/vovazudor-recording-XXXXXX";
+        if (mkdtemp(pattern)) path = pattern;
+    }
+    ~ScratchFolder() {
+        if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+    }
+    std::string path;
+};
+
 /// A session of 14 ticks with every kind of input, recorded in memory and to a file.
 class RecordedSession : public ::testing::Test {
 protected:
@@ -67,27 +119,26 @@ protected:
     static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
     static void Record() {
+        live_ = CRun();  // a repeated suite records afresh
         platform::FakeSystem machine;
         machine.PlugJoystick(true);
-        CRecordingSystem system(machine);
+        CSessionDriver session(machine, nullptr);
         CFixedProfile profile(1, 1);
-        CBodyView world(system, profile);
-        CRecorder recorder(world, system, kVersion);
+        CBodyView world(session.System(), profile);
+        CHashEveryUpdate hashes(live_.updates);
+        session.AddHooks(hashes);
+        session.Attach(world, kVersion, true);
         std::string error;
-        ASSERT_TRUE(recorder.StartFile(dir_ + "/session.rec", error)) << error;
-        const auto after = [&] {
-            recorder.AfterUpdate();
-            live_.updates.push_back(Hash(world));
-            return true;
-        };
+        ASSERT_TRUE(session.StartRecording(dir_ + "/session.rec", error)) << error;
         for (long tick = 1; tick <= 14; ++tick) {
             EditBefore(tick, world, machine);
-            world.RunUpdatingTick(after);
+            ASSERT_EQ(session.RunTick(), CSessionDriver::TickResult::Ran);
         }
         // After the last update: the button comes up and a point is dropped.
         world.ApplyEdit(CWorldEdit::PlacePoint(0, kHead, CVector(1.25f, -3.5f, 2.0f)));
         world.ApplyEdit(CWorldEdit::SetDrag(false));
-        ASSERT_TRUE(recorder.StopFile(error)) << error;
+        ASSERT_TRUE(session.Finish(error)) << error;
+        session.Detach();
         live_.final = Hash(world);
         text_ = ReadAll(dir_ + "/session.rec");
     }
@@ -123,33 +174,7 @@ protected:
         if (tick == 13) world.ApplyEdit(CWorldEdit::SetFastForward(true));
     }
 
-    static std::string ReadAll(const std::string& path) {
-        std::string text;
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-            char buffer[4096];
-            std::size_t n = 0;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-            std::fclose(f);
-        }
-        return text;
-    }
-
-    static CRun Replay(const CRecording& recording) {
-        CReplayer replayer(recording, nullptr);
-        CFixedProfile profile(1, 1);
-        CBodyView world(replayer.System(), profile);
-        CRun run;
-        replayer.Start(world);
-        while (replayer.Playing()) {
-            replayer.BeforeUpdating(world);
-            world.RunUpdatingTick([&] {
-                run.updates.push_back(Hash(world));
-                return replayer.AfterUpdate(world);
-            });
-        }
-        run.final = Hash(world);
-        return run;
-    }
+    static CRun Replay(const CRecording& recording) { return ReplayOf(recording); }
 
     static std::string dir_;
     static std::string text_;
@@ -277,6 +302,168 @@ TEST(Recording, ScriptLinesKeepTheirMeaningAndPositionsAreExact) {
     EXPECT_EQ(recording.Stick(3).axes[0], 12345u) << "a named position wins over a direction";
     EXPECT_EQ(recording.Stick(3).axes[5], 65535u);
     EXPECT_EQ(recording.Stick(1).axes[1], 32767u) << "the stick rests in the middle";
+}
+
+/// Records `ticks` ticks of a fresh world fed by input(tick, world, machine) before each; the file's text.
+template <class Input>
+std::string RecordTicks(int ticks, Input&& input) {
+    ScratchFolder scratch;
+    platform::FakeSystem machine;
+    machine.PlugJoystick(true);
+    CSessionDriver session(machine, nullptr);
+    CFixedProfile profile(1, 1);
+    CBodyView world(session.System(), profile);
+    session.Attach(world, kVersion, true);
+    std::string error;
+    EXPECT_TRUE(session.StartRecording(scratch.path + "/r.rec", error)) << error;
+    for (int tick = 1; tick <= ticks; ++tick) {
+        input(tick, world, machine);
+        session.RunTick();
+    }
+    EXPECT_TRUE(session.Finish(error)) << error;
+    session.Detach();
+    return ReadAll(scratch.path + "/r.rec");
+}
+
+/// Player 2's buttons as the controller last read them, bit k = button k + 1.
+unsigned ButtonsOf(const CController& c) {
+    unsigned mask = 0;
+    for (int b = 0; b < 8; ++b) mask |= c.buttons[b] ? 1u << b : 0u;
+    return mask;
+}
+
+class ButtonRoundTrip : public ::testing::TestWithParam<int> {};
+
+TEST_P(ButtonRoundTrip, EachButtonOfPlayer2ReplaysOnTheTickItWasHeld) {
+    const int button = GetParam();
+    std::vector<unsigned> live;
+    const std::string text = RecordTicks(4, [&](int tick, CBodyView& world, platform::FakeSystem& machine) {
+        if (tick > 1) live.push_back(ButtonsOf(world.controllers[1]));
+        machine.position.buttons = tick == 2 ? 1u << (button - 1) : 0u;
+    });
+    CRecording recording;
+    std::string error, warning;
+    ASSERT_TRUE(recording.Parse(text, "r.rec", kVersion, error, warning)) << error;
+    EXPECT_EQ(recording.Stick(2).buttons, 1u << (button - 1)) << text;
+    EXPECT_EQ(recording.Stick(3).buttons, 0u) << text;
+
+    platform::FakeSystem idle;
+    CSessionDriver session(idle, &recording);
+    CFixedProfile profile(1, 1);
+    CBodyView world(session.System(), profile);
+    session.Attach(world, kVersion, false);
+    std::vector<unsigned> replayed;
+    for (int tick = 1; session.Replaying(); ++tick) {
+        if (tick > 1) replayed.push_back(ButtonsOf(world.controllers[1]));
+        session.RunTick();
+    }
+    session.Detach();
+    ASSERT_EQ(live.size(), 3u);
+    EXPECT_EQ(live[1], 1u << (button - 1)) << "after tick 2 the controller holds the button";
+    EXPECT_EQ(replayed, live);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recording, ButtonRoundTrip, ::testing::Range(1, 9),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "button_" + std::to_string(info.param);
+                         });
+
+/// How many lines of text have `kind` as their second word.
+int LinesOfKind(const std::string& text, const std::string& kind) {
+    int n = 0;
+    for (std::size_t at = 0; (at = text.find(" " + kind + " ", at)) != std::string::npos; ++at) ++n;
+    return n;
+}
+
+TEST(Recording, AnEditThatChangesNothingIsNotRecorded) {
+    const std::string text = RecordTicks(3, [](int tick, CBodyView& world, platform::FakeSystem&) {
+        if (tick != 2) return;
+        // Every kind of switch set to what it already is.
+        world.ApplyEdit(CWorldEdit::SetGravity(world.room.useGravity));
+        world.ApplyEdit(CWorldEdit::SetFastForward(world.fastForward));
+        world.ApplyEdit(CWorldEdit::SelectFigure(world.selectedFigure));
+        world.ApplyEdit(CWorldEdit::SetDrag(world.DragActive()));
+        world.ApplyEdit(CWorldEdit::SetSelected(1, kHead, false));
+        world.ApplyEdit(CWorldEdit::SetLocked(0, kPelvis, false));
+    });
+    EXPECT_EQ(LinesOfKind(text, "gravity"), 1) << "only the starting option\n" << text;
+    EXPECT_EQ(LinesOfKind(text, "fast-forward"), 1) << text;
+    for (const char* kind : {"figure", "drag", "select", "lock"}) EXPECT_EQ(LinesOfKind(text, kind), 0) << kind << "\n" << text;
+
+    const std::string changed = RecordTicks(3, [](int tick, CBodyView& world, platform::FakeSystem&) {
+        if (tick == 2) world.ApplyEdit(CWorldEdit::SetGravity(!world.room.useGravity));
+    });
+    EXPECT_NE(changed.find("2 gravity 0\n"), std::string::npos) << "a change is recorded\n" << changed;
+}
+
+struct GoodRecording {
+    const char* label;
+    std::string text;
+    long lastTick;
+};
+
+std::vector<GoodRecording> GoodRecordings() {
+    return {
+        {"byte-order mark first", "\xEF\xBB\xBFversion V\n1 1 1 left\n1 tick\n", 1},
+        {"a subnormal coordinate", "version V\n1 place 0 2 1e-40 0 -1e-40\n1 tick\n", 1},
+        {"a cut last line longer than a line may be", "version V\n1 tick\n2 1 1 " + std::string(9000, 'x'), 1},
+        {"a tail of NUL bytes longer than a line", "version V\n1 tick\n2 tick\n" + std::string(10000, '\0'), 2},
+    };
+}
+
+class ReadableRecording : public ::testing::TestWithParam<GoodRecording> {};
+
+TEST_P(ReadableRecording, ReadsUpToItsLastTick) {
+    CRecording recording;
+    std::string error, warning;
+    ASSERT_TRUE(recording.Parse(GetParam().text, "r.rec", nullptr, error, warning)) << error;
+    EXPECT_EQ(recording.LastTick(), GetParam().lastTick);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recording, ReadableRecording, ::testing::ValuesIn(GoodRecordings()),
+                         testing_support::LabelName());
+
+TEST(Recording, ASubnormalCoordinateReadsAsTheNearestFloat) {
+    CRecording recording;
+    std::string error, warning;
+    ASSERT_TRUE(recording.Parse("version V\n1 place 0 2 1e-40 0 0\n1 tick\n", "r.rec", nullptr, error, warning))
+        << error;
+    EXPECT_EQ(recording.EditsBegin(1)->position.x, 1e-40f);
+}
+
+TEST(Recording, TickZeroIsNoTick) {
+    CRecording recording;
+    std::string error, warning;
+    EXPECT_FALSE(recording.Parse("version V\n0 0 1 left\n1 tick\n", "r.rec", nullptr, error, warning));
+    EXPECT_NE(error.find("r.rec:2: '0' is not a tick number"), std::string::npos) << error;
+    EXPECT_FALSE(recording.Parse("version V\n0 tick\n", "r.rec", nullptr, error, warning));
+    EXPECT_NE(error.find("r.rec:2: '0' is not a tick number"), std::string::npos) << error;
+}
+
+TEST(Recording, NamedPositionsFollowTheLastLineNamingEachAxis) {
+    // Overlapping ranges: per axis, the line later in the file wins where it covers a tick.
+    CRecording recording;
+    std::string error, warning;
+    std::string text = "version V\n"
+                       "1 10 2 x=100 y=200\n"
+                       "3 5 2 x=300\n"
+                       "4 8 2 y=400 right\n"
+                       "9 20 2 v=7\n";
+    for (int t = 1; t <= 12; ++t) text += std::to_string(t) + " tick\n";
+    ASSERT_TRUE(recording.Parse(text, "r.rec", nullptr, error, warning)) << error;
+    struct Expect {
+        long tick;
+        std::uint32_t x, y, v;
+    };
+    const std::uint32_t c = CStickPosition::kCentre;
+    for (const Expect& e : {Expect{1, 100, 200, c}, Expect{3, 300, 200, c}, Expect{4, 300, 400, c},
+                            Expect{6, 100, 400, c}, Expect{8, 100, 400, c}, Expect{9, 100, 200, 7},
+                            Expect{11, c, c, 7}, Expect{12, c, c, 7}, Expect{13, c, c, c}}) {
+        const CStickPosition s = recording.Stick(e.tick);
+        EXPECT_EQ(s.axes[0], e.x) << "tick " << e.tick;
+        EXPECT_EQ(s.axes[1], e.y) << "tick " << e.tick;
+        EXPECT_EQ(s.axes[5], e.v) << "tick " << e.tick;
+    }
 }
 
 }  // namespace
