@@ -1,3 +1,13 @@
+// The application object: builds the platform, the world and its session, the
+// shell and the renderer, and runs the message loop.
+//
+// Index
+//   [SECTION] Helpers: clocks, recording names, write checks
+//   [SECTION] Start-up and the message loop
+//   [SECTION] Sessions: idle ticks, replay, timed demo, recording
+//   [SECTION] Window events and frames
+//   [SECTION] Debug requests, the state dump and shutdown
+
 #include "app/body_app.h"
 
 #include <imgui.h>
@@ -31,6 +41,8 @@
 #include "world/body_view.h"
 #include "session/recording.h"
 #include "session/session_driver.h"
+
+// [SECTION] Helpers: clocks, recording names, write checks
 
 namespace {
 
@@ -109,6 +121,8 @@ bool CanWriteFileAt(const std::string& path, std::string& reason) {
 }
 
 }  // namespace
+
+// [SECTION] Start-up and the message loop
 
 CBodyApp::CBodyApp(CRunOptions options, std::unique_ptr<CRecording> replay)
     : options_(std::move(options)), replay_(std::move(replay)) {}
@@ -204,6 +218,8 @@ int CBodyApp::Run() {
     return exitStatus_;
 }
 
+// [SECTION] Sessions: idle ticks, replay, timed demo, recording
+
 bool CBodyApp::OnIdle(long count) {
     const bool more = BaseIdle(count);
     if (!activeView) return more;
@@ -292,6 +308,8 @@ void CBodyApp::ReportRecordingProblem(const char* headline, const std::string& e
     shell_->ShowMessage(headline, error);
     QueueRepaint(kUiSettleFrames);
 }
+
+// [SECTION] Window events and frames
 
 void CBodyApp::OnEvent(const platform::WindowEvent& e) {
     using platform::EventType;
@@ -460,6 +478,8 @@ void CBodyApp::PostRepaintOnce() {
     repaintQueued_ = true;
     platform_->PostRepaint();
 }
+
+// [SECTION] Debug requests, the state dump and shutdown
 
 void CBodyApp::ServiceDebugRequests() {
     if (dumpRequested && !options_.dumpStatePath.empty()) {

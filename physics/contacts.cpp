@@ -9,6 +9,11 @@
 #include "figure/body.h"
 #include "physics/step_contacts.h"
 
+// Index
+//   [SECTION] Unculled contacts: every point and limb sample against every box (the reference)
+//   [SECTION] Culled contacts: the same tests where a box bound cannot prove a miss
+//   [SECTION] Culled limb sampling: which samples of a link may meet which box
+//
 // Two equal forms of each pass. The culled form (what the program runs)
 // skips every box test that its bound proves a miss; a miss changes nothing,
 // so skipping it cannot change a result. The unculled form tests every box
@@ -33,6 +38,8 @@ bool IsHeldLink(const CBody& other, int a, int b) {
 }
 
 }  // namespace
+
+// [SECTION] Unculled contacts
 
 void CBody::CollidePoints(const CBody* other, const CRoom& room) {
     // A figure that holds the other does not collide with it at all.
@@ -101,6 +108,8 @@ void CBody::CollideSegment(const CBody* other, const CRoom& room, int a, int b) 
         }
     }
 }
+
+// [SECTION] Culled contacts
 
 namespace {
 
@@ -245,6 +254,8 @@ void CBody::CollideLimbs(const CStepContacts& contacts) {
         CollideSegment(contacts, a, b);
     }
 }
+
+// [SECTION] Culled limb sampling
 
 namespace {
 

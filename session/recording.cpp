@@ -1,12 +1,18 @@
 #include "session/recording.h"
 
+// Index
+//   [SECTION] Names and numbers of the format
+//   [SECTION] Reading: the version, then lines of held controls, edits, ticks
+//   [SECTION] Stick positions by change points
+//   [SECTION] Queries by tick
+
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-#include <climits>
 #include <queue>
 
 #include "session/line_reader.h"
@@ -16,6 +22,8 @@
 using platform::Key;
 using script::CWords;
 using script::ParseWhole;
+
+// [SECTION] Names and numbers of the format
 
 namespace {
 
@@ -84,6 +92,8 @@ bool CRecording::LooksLikeRecording(const std::string& text) {
     }
     return false;
 }
+
+// [SECTION] Reading: the version, then lines of held controls, edits, ticks
 
 bool CRecording::Load(const std::string& path, const char* programVersion, std::string& error,
                       std::string& warning) {
@@ -306,6 +316,8 @@ bool CRecording::ParseEdit(const CWords& words, const std::string& where, std::s
     return true;
 }
 
+// [SECTION] Stick positions by change points
+
 void CRecording::BuildPositions() {
     // Each axis takes its value from the last line (in file order) naming it over a tick: a sweep
     // over the ranges' starts and ends, keeping per axis the covering lines by their order, so the
@@ -357,6 +369,8 @@ bool CRecording::SameNamed(const CPositionChange& a, const CPositionChange& b) {
     }
     return true;
 }
+
+// [SECTION] Queries by tick
 
 bool CRecording::IsKeyHeld(long tick, Key key) const {
     if (tick < 1 || tick > lastTick_) return false;
