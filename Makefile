@@ -66,7 +66,9 @@ test-sanitize: build-sanitize
 # libFuzzer on each target for FUZZ_SECONDS, starting from the kept corpus;
 # new inputs collect in $(FUZZ_DIR)/corpus/, failures in $(FUZZ_DIR)/artifacts/.
 FUZZ_SECONDS ?= 180
-FUZZ_TARGETS = script_parser ini_text world
+# An input that takes longer than this is kept as a failure: a load that grows too fast.
+FUZZ_TIMEOUT ?= 10
+FUZZ_TARGETS = script_parser ini_text world recording
 
 fuzz: setup
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -76,7 +78,7 @@ fuzz: setup
 	for t in $(FUZZ_TARGETS); do \
 		mkdir -p $(FUZZ_DIR)/corpus/$$t && \
 		$(SANITIZE_ENV) $(FUZZ_DIR)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-			-max_len=1024 -len_control=0 \
+			-max_len=1024 -len_control=0 -timeout=$(FUZZ_TIMEOUT) \
 			-artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- $(FUZZ_DIR)/corpus/$$t tests/corpus/$$t || exit 1; \
 	done
 

@@ -571,6 +571,12 @@ int RunWindowProgram(CRunOptions options, const char* argv0) {
             return 2;
         }
         if (!warning.empty()) std::fprintf(stderr, "vovazudor: warning: %s\n", warning.c_str());
+        // A timed demo of a recording with no tick to show (one killed before its first tick,
+        // say) would wait for ever for its first frame: it ends at once, with its line.
+        if (options.timedemo && replay->FromTick() > replay->LastTick()) {
+            std::printf("timedemo: 0 frames: %s has no tick to show\n", options.replayPath.c_str());
+            return 0;
+        }
     }
     if (!options.dumpStatePath.empty()) std::signal(SIGUSR1, OnDumpSignal);
     CBodyApp app(std::move(options), std::move(replay));

@@ -70,9 +70,13 @@ const COptionRow kOptions[] = {
     {"trace", 0, "a file name, or - for standard output", kHeadlessRun,
      [](const char* v, CCommandLine& l, std::string& e) { return FileName("--trace", v, l.headless.tracePath, e); }},
     {"gravity", 0, "0 or 1", kHeadlessRun,
-     [](const char* v, CCommandLine& l, std::string& e) { return ParseSwitch("--gravity", v, l.headless.gravity, e); }},
+     [](const char* v, CCommandLine& l, std::string& e) {
+         l.headless.gravityGiven = true;
+         return ParseSwitch("--gravity", v, l.headless.gravity, e);
+     }},
     {"fast-forward", 0, "0 or 1", kHeadlessRun,
      [](const char* v, CCommandLine& l, std::string& e) {
+         l.headless.fastForwardGiven = true;
          return ParseSwitch("--fast-forward", v, l.headless.fastForward, e);
      }},
     {"dump-state", 0, "a file name", kEveryRun,

@@ -58,6 +58,24 @@ bool TraceIsTheInput(const CHeadlessOptions& options) {
            std::filesystem::equivalent(options.inputPath, options.tracePath, ec);
 }
 
+/// A recording sets its own options before its first tick: an option given against it is said to lose.
+void WarnOfOverriddenOptions(const CHeadlessOptions& options, const CRecording& recording) {
+    struct COption {
+        const char* name;
+        CWorldEdit::Kind kind;
+        bool given;
+        bool value;
+    };
+    const COption given[] = {{"--gravity", CWorldEdit::Gravity, options.gravityGiven, options.gravity},
+                             {"--fast-forward", CWorldEdit::FastForward, options.fastForwardGiven, options.fastForward}};
+    for (const COption& o : given) {
+        const int recorded = recording.StartingOption(o.kind);
+        if (!o.given || recorded < 0 || recorded == (o.value ? 1 : 0)) continue;
+        std::fprintf(stderr, "vovazudor: warning: %s %d is overridden: the recording %s starts with %s %d\n", o.name,
+                     o.value ? 1 : 0, options.inputPath.c_str(), o.name + 2, recorded);
+    }
+}
+
 }  // namespace
 
 /// The world at the end of the run, for comparing with another run bit for bit.
@@ -143,6 +161,7 @@ int RunHeadless(const CHeadlessOptions& options, const char* programVersion) {
         return 2;
     }
     if (!warning.empty()) std::fprintf(stderr, "vovazudor: warning: %s\n", warning.c_str());
+    if (isRecording) WarnOfOverriddenOptions(options, recording);
     if (haveScript && !script.Load(options.inputPath, error)) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         return 2;

@@ -19,6 +19,8 @@ struct CHeadlessOptions {
     std::string tracePath;  ///< empty: no trace; "-": standard output
     bool gravity = true;
     bool fastForward = true;
+    bool gravityGiven = false;      ///< --gravity was on the command line
+    bool fastForwardGiven = false;  ///< --fast-forward was on the command line
     std::string dumpPath;    ///< empty: no state at the end
     std::string recordPath;  ///< empty: no recording
 };

@@ -391,6 +391,14 @@ CStickPosition CRecording::Stick(long tick) const {
     return s;
 }
 
+int CRecording::StartingOption(CWorldEdit::Kind kind) const {
+    const CWorldEdit* end = EditsEnd(1);
+    for (const CWorldEdit* e = EditsBegin(1); e && e != end; ++e) {
+        if (e->kind == kind) return e->on ? 1 : 0;
+    }
+    return -1;
+}
+
 const CWorldEdit* CRecording::EditsBegin(long tick) const {
     if (tick < 1 || tick > lastTick_ + 1) return nullptr;
     return edits_.data() + editStart_[static_cast<std::size_t>(tick)];

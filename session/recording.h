@@ -59,6 +59,9 @@ public:
     /// The version named in the header.
     const std::string& Version() const { return version_; }
 
+    /// The value (0 or 1) an option edit of `kind` (Gravity, FastForward) gives before tick 1; -1 for none.
+    int StartingOption(CWorldEdit::Kind kind) const;
+
     /// Whether player 1 held key during tick (1..LastTick).
     bool IsKeyHeld(long tick, platform::Key key) const;
     /// Player 2's stick during tick.

@@ -7,10 +7,20 @@ void CReplayer::ApplyEdits(CBodyView& world, long tick) const {
     for (const CWorldEdit* e = recording_.EditsBegin(tick); e && e != end; ++e) world.ApplyEdit(*e);
 }
 
+void CReplayer::Finish(CBodyView& world) {
+    system_.playing = false;
+    // A recording cut (or stopped) mid-drag would leave its points held in the air.
+    if (world.DragActive()) world.ApplyEdit(CWorldEdit::SetDrag(false));
+}
+
 void CReplayer::Start(CBodyView& world) {
     if (recording_.LastTick() > 0) return;
     ApplyEdits(world, 1);
-    system_.playing = false;
+    Finish(world);
+}
+
+void CReplayer::Stop(CBodyView& world) {
+    if (system_.playing) Finish(world);
 }
 
 void CReplayer::BeforeUpdating(CBodyView& world) {
@@ -26,7 +36,7 @@ bool CReplayer::AfterUpdate(CBodyView& world) {
     if (++system_.tick > recording_.LastTick()) {
         // What the mouse did after the last update, then the world goes on live.
         ApplyEdits(world, system_.tick);
-        system_.playing = false;
+        Finish(world);
     }
     return true;
 }

@@ -28,10 +28,12 @@ public:
     /// edits made after it and stops. Always true.
     bool AfterUpdate(CBodyView& world);
     /// Ends the replay now; the machine answers live from here on.
-    void Stop() { system_.playing = false; }
+    void Stop(CBodyView& world);
 
 private:
     void ApplyEdits(CBodyView& world, long tick) const;
+    /// The replay is over: what it held (a drag and the points it pins) is let go.
+    void Finish(CBodyView& world);
 
     const CRecording& recording_;
     CReplaySystem system_;

@@ -58,7 +58,7 @@ CSessionDriver::TickResult CSessionDriver::RunTick() {
 }
 
 void CSessionDriver::EndReplay() {
-    if (replayer_) replayer_->Stop();
+    if (replayer_ && world_) replayer_->Stop(*world_);
 }
 
 bool CSessionDriver::StartRecording(const std::string& path, std::string& error) {

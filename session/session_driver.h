@@ -76,7 +76,7 @@ public:
     bool Replaying() const { return replayer_ && replayer_->Playing(); }
     /// The next tick of the replay (from 1); 0 without one.
     long ReplayTick() const { return replayer_ ? replayer_->NextTick() : 0; }
-    /// Ends the replay now; the source answers from here on.
+    /// Ends the replay now, letting go of a drag it held; the source answers from here on.
     void EndReplay();
 
     /// The recorder, after Attach with `record`; else null.
