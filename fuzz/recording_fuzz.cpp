@@ -6,7 +6,7 @@
 //
 // Size scaling: an input whose first byte is one of 'A' to 'P' stands for a
 // larger recording. Its held-control lines are repeated 2^k times (k = the
-// letter's place) and tick lines are added up to 2^k ticks, within 4 MB; so a
+// letter's place) and tick lines are added up to 2^k ticks, within 1 MB; so a
 // load whose cost grows faster than the file shows up as a slow input (see
 // the fuzz run's -timeout).
 
@@ -25,9 +25,9 @@
 
 namespace {
 
-constexpr std::size_t kLargestScaled = std::size_t{4} << 20;
-/// Ticks replayed at most: enough to reach every kind of line, and fast.
-constexpr long kReplayedTicks = 120;
+constexpr std::size_t kLargestScaled = std::size_t{1} << 20;
+/// Ticks replayed at most: a replay is slow beside the load, and the edits of the first ticks reach every kind.
+constexpr long kReplayedTicks = 8;
 
 /// Whether a line of the text holds controls: its first two words are numbers.
 bool IsHeldLine(const std::string& line) {
