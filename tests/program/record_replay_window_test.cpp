@@ -308,6 +308,26 @@ TEST_F(RecordReplayWindow, EscapeEndsAReplayAndTheKeyboardSteersAgain) {
         << "after the replay the keyboard steers figure 0";
 }
 
+TEST_F(RecordReplayWindow, EscapeInTheMiddleOfARecordedDragLetsThePointGo) {
+    // A recording whose mouse holds figure 1's head from tick 2 on, for 2000 ticks.
+    std::string text = "version Vovazudor Version 1.4\n1 tick\n2 figure 1\n2 drag 1\n2 select 1 2 1\n";
+    for (int t = 2; t <= 2000; ++t) text += std::to_string(t) + " tick\n";
+    std::ofstream(recording_, std::ios::binary) << text;
+    ASSERT_TRUE(program_->Start({"--replay", recording_}));
+    window_ = program_->WindowId();
+    ASSERT_FALSE(window_.empty()) << program_->Stderr();
+    WaitTicks(10);
+    const WorldState playing = Now();
+    ASSERT_EQ(playing.replaying, 1);
+    ASSERT_EQ(playing.dragActive, 1) << "the replay holds the drag";
+    X("keydown Escape");
+    for (int i = 0; i < 200 && Now().replaying; ++i) Pause(50);
+    X("keyup Escape");
+    const WorldState live = Now();
+    ASSERT_EQ(live.replaying, 0) << "Escape did not end the replay";
+    EXPECT_EQ(live.dragActive, 0) << "the point is still held in the air";
+}
+
 /// Bright red pixels in the view's top right corner, where the recording mark goes.
 int RedCornerPixels(const testing_support::Image& image, int viewTop) {
     int red = 0;
