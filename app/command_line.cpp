@@ -14,7 +14,7 @@
 namespace {
 
 /// Which runs an option belongs to.
-enum : unsigned { kWindowRun = 1, kHeadlessRun = 2, kEveryRun = kWindowRun | kHeadlessRun };
+enum : unsigned { kWindowRun = 1, kHeadlessRun = 2, kExportRun = 4, kEveryRun = kWindowRun | kHeadlessRun };
 
 /// One option: its long name, its short letter (0: none), what its value is (null: it takes
 /// none), the runs it belongs to, and what it does with its value (false with the message).
@@ -89,8 +89,11 @@ const COptionRow kOptions[] = {
          l.headless.recordPath = v;
          return FileName("--record", v, l.window.recordPath, e);
      }},
-    {"replay", 0, "a recording file", kWindowRun,
-     [](const char* v, CCommandLine& l, std::string& e) { return FileName("--replay", v, l.window.replayPath, e); }},
+    {"replay", 0, "a recording file", kWindowRun | kExportRun,
+     [](const char* v, CCommandLine& l, std::string& e) {
+         l.exported.recordingPath = v;
+         return FileName("--replay", v, l.window.replayPath, e);
+     }},
     {"timedemo", 0, nullptr, kWindowRun,
      [](const char*, CCommandLine& l, std::string&) { return l.window.timedemo = true; }},
     {"raw-joystick", 0, nullptr, kWindowRun,
@@ -108,12 +111,38 @@ const COptionRow kOptions[] = {
          e = "--frames needs a whole number of frames, 1 or more";
          return false;
      }},
-    {"help", 'h', nullptr, kEveryRun,
+    {"export", 0, "a video file name", kExportRun,
+     [](const char* v, CCommandLine& l, std::string& e) { return FileName("--export", v, l.exported.outputPath, e); }},
+    {"size", 0, "WIDTHxHEIGHT", kExportRun,
+     [](const char* v, CCommandLine& l, std::string& e) {
+         return ParseExportSize(v, l.exported.width, l.exported.height, e);
+     }},
+    {"fps", 0, "frames per second", kExportRun,
+     [](const char* v, CCommandLine& l, std::string& e) {
+         long fps = 0;
+         if (ParseCount(v, fps) && fps >= 1 && fps <= kMaxExportFps) {
+             l.exported.fps = static_cast<int>(fps);
+             return true;
+         }
+         e = "--fps needs a whole number of frames per second, 1 to " + std::to_string(kMaxExportFps);
+         return false;
+     }},
+    {"progress-fd", 0, "a file descriptor", kExportRun,
+     [](const char* v, CCommandLine& l, std::string& e) {
+         long fd = 0;
+         if (ParseCount(v, fd) && fd <= 1024) {
+             l.exported.progressFd = static_cast<int>(fd);
+             return true;
+         }
+         e = "--progress-fd needs an open file descriptor's number";
+         return false;
+     }},
+    {"help", 'h', nullptr, kEveryRun | kExportRun,
      [](const char*, CCommandLine& l, std::string&) {
          l.mode = CCommandLine::Mode::Help;
          return true;
      }},
-    {"version", 'V', nullptr, kEveryRun,
+    {"version", 'V', nullptr, kEveryRun | kExportRun,
      [](const char*, CCommandLine& l, std::string&) {
          if (l.mode != CCommandLine::Mode::Help) l.mode = CCommandLine::Mode::Version;
          return true;
@@ -153,10 +182,19 @@ std::string UnknownOption(const char* word) {
 bool CheckRun(const std::vector<int>& given, CCommandLine& line, std::string& error) {
     if (line.mode == CCommandLine::Mode::Help || line.mode == CCommandLine::Mode::Version) return true;
     const bool headless = line.mode == CCommandLine::Mode::Headless;
+    const bool exporting = line.mode == CCommandLine::Mode::Export;
+    const unsigned run = headless ? kHeadlessRun : exporting ? kExportRun : kWindowRun;
     for (int row : given) {
-        if (kOptions[row].runs & (headless ? kHeadlessRun : kWindowRun)) continue;
-        error = headless ? Dashed(row) + " cannot be used with --simulate; see --help"
-                         : Dashed(row) + " goes with --simulate; see --help";
+        if (kOptions[row].runs & run) continue;
+        const bool exportOnly = kOptions[row].runs == kExportRun;
+        error = headless   ? Dashed(row) + " cannot be used with --simulate; see --help"
+                : exporting ? Dashed(row) + " cannot be used with --export; see --help"
+                : exportOnly ? Dashed(row) + " goes with --export; see --help"
+                             : Dashed(row) + " goes with --simulate; see --help";
+        return false;
+    }
+    if (exporting && line.exported.recordingPath.empty()) {
+        error = "--export makes a video of a recording: give it with --replay FILE";
         return false;
     }
     if (!headless && line.window.timedemo && line.window.replayPath.empty()) {
@@ -218,6 +256,13 @@ bool ParseCommandLine(int argc, const char* const* argv, CCommandLine& line, std
         given.push_back(row);
         if (std::strcmp(kOptions[row].name, "simulate") == 0 && line.mode == CCommandLine::Mode::Window) {
             line.mode = CCommandLine::Mode::Headless;
+        }
+        if (std::strcmp(kOptions[row].name, "export") == 0) {
+            if (line.mode == CCommandLine::Mode::Headless) {
+                error = "--export cannot be used with --simulate; see --help";
+                return false;
+            }
+            if (line.mode == CCommandLine::Mode::Window) line.mode = CCommandLine::Mode::Export;
         }
         if (!kOptions[row].apply(optarg ? optarg : "", line, error)) return false;
     }

@@ -7,13 +7,16 @@
 #include <string>
 
 #include "app/run_options.h"
+#include "app/video_export.h"
 #include "session/headless_run.h"
 
 struct CCommandLine {
-    enum class Mode { Window, Headless, Help, Version };
-    Mode mode = Mode::Window;  ///< Headless when --simulate is given; Help and Version win over both
+    enum class Mode { Window, Headless, Export, Help, Version };
+    /// Headless when --simulate is given, Export with --export; Help and Version win over all
+    Mode mode = Mode::Window;
     CRunOptions window;        ///< the window run's options (Mode::Window)
     CHeadlessOptions headless; ///< the headless run's options (Mode::Headless)
+    CExportOptions exported;   ///< the video export's options (Mode::Export)
 };
 
 /// Reads argv into line; false with a one-line message (no "vovazudor: " prefix) on a bad command line,

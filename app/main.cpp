@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/settings/settings_location.h"
 #include "app/version.h"
+#include "app/video_export.h"
 #include "session/headless_run.h"
 
 namespace {
@@ -74,6 +75,8 @@ int Run(int argc, char** argv) {
             return 0;
         case CCommandLine::Mode::Headless:
             return RunHeadless(line.headless, kVersionText);
+        case CCommandLine::Mode::Export:
+            return RunExport(line.exported, kVersionText);
         case CCommandLine::Mode::Window:
             break;
     }

@@ -224,6 +224,19 @@ bool SdlApp::Init(std::string& error) {
     return true;
 }
 
+bool SdlApp::InitOffscreen(std::string& error) {
+    // Off-screen frames are drawn through EGL (Mesa's software renderer without a GPU);
+    // no window system is asked for anything.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start off-screen drawing: ") + SDL_GetError();
+        return false;
+    }
+    sdlStarted_ = true;
+    system_ = std::make_unique<SdlSystem>();
+    return true;
+}
+
 void SdlApp::InitImGuiInput() {
     ImGui_ImplSDL2_InitForOpenGL(window_.Handle(), nullptr);
     imguiInput_ = true;

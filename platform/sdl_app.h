@@ -62,6 +62,9 @@ public:
 
     /// Also makes the system's focus follow the window.
     bool Init(std::string& error) override;
+    /// Starts video on SDL's off-screen driver (EGL, no display needed) for windows nobody sees.
+    /// False with a one-line reason when it cannot start.
+    bool InitOffscreen(std::string& error);
     SdlSystem& System() override { return *system_; }
     SdlWindow& Window() override { return window_; }
     void SetModalCheck(std::function<bool()> modalOpen) override { system_->SetModalCheck(std::move(modalOpen)); }
