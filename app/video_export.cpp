@@ -193,9 +193,12 @@ int RunExport(const CExportOptions& options, const char* programVersion) {
                            CFfmpegProcess::kPackage + " (sudo apt install " + CFfmpegProcess::kPackage + ")");
     }
     if (Exists(out)) return Fail(2, out + ": the file exists; --export writes a new file, give another name");
-    if (!MayWriteFolder(FolderOf(out))) {
-        return Fail(1, "cannot export to " + out + ": the folder " + FolderOf(out) +
-                           " does not exist or cannot be written");
+    const std::string folder = FolderOf(out);
+    if (!MayWriteFolder(folder)) {
+        struct stat info {};
+        const bool isFolder = stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        return Fail(1, "cannot export to " + out + ": the folder " + folder +
+                           (isFolder ? " cannot be written" : " does not exist"));
     }
     CPartialFile output, palette;
     if (!output.Create(out, error) || (format->palettePass && !palette.Create(out, error))) return Fail(1, error);
