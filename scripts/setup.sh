@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libx11-dev libimgui-dev libstb-dev libfontconfig-dev libfreetype-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0
   libgtest-dev libbenchmark-dev clang
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic ffmpeg
   xvfb xauth xdotool x11-utils
   dpkg-dev fakeroot file binutils groff-base desktop-file-utils appstream lintian
   libclang-rt-14-dev llvm

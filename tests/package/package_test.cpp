@@ -105,6 +105,15 @@ TEST(DebPackage, RecommendsTheJapaneseFontAndSitsInGames) {
     EXPECT_NE(wanted.find("fonts-ipafont-gothic"), std::string::npos) << wanted;
 }
 
+TEST(DebPackage, RecommendsFfmpegForExportsWithoutDependingOnIt) {
+    ASSERT_NE(DebFile(), "");
+    EXPECT_NE(ControlField("Recommends").find("ffmpeg"), std::string::npos) << ControlField("Recommends");
+    // The program runs ffmpeg through a pipe: no library of it is linked.
+    const std::string depends = ControlField("Depends");
+    EXPECT_EQ(depends.find("ffmpeg"), std::string::npos) << depends;
+    EXPECT_EQ(depends.find("libav"), std::string::npos) << depends;
+}
+
 TEST(DebPackage, LintianReportsNoError) {
     ASSERT_NE(DebFile(), "");
     const auto lint = RunCommand("lintian --no-cfg --info " + Quoted(DebFile()));
