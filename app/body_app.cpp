@@ -23,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/export_job.h"
 #include "app/settings/file_path.h"
 #include "app/settings/file_replace.h"
 #include "app/main_frame.h"
@@ -77,6 +78,9 @@ std::string RecordingPath(const std::string& folder, int attempt) {
 /// Names tried for one menu recording before giving up; only a folder full of them runs out.
 constexpr int kRecordingNameAttempts = 10000;
 
+/// How long the window shows how the menu's export ended.
+constexpr std::uint32_t kExportResultShownMs = 10000;
+
 /// A screenshot run that draws no frame for this long gives up: without the keyboard focus the
 /// world does not run, and a run for a bug report must end.
 constexpr std::uint32_t kScreenshotStallMs = 30000;
@@ -130,6 +134,7 @@ CBodyApp::CBodyApp(CRunOptions options, std::unique_ptr<CRecording> replay)
 CBodyApp::~CBodyApp() { ExitInstance(); }
 
 bool CBodyApp::InitInstance(const std::string& executablePath) {
+    executablePath_ = executablePath;
     const CSettingsLocation settings = SettingsLocationFor(executablePath);
     settings_ = std::make_unique<CSettingsFile>(settings.path, settings.inConfigFolder);
     outputFolder_ = settings.outputFolder;
@@ -278,7 +283,12 @@ void CBodyApp::ToggleRecording() {
     std::string error;
     CRecorder& recorder = *session_->Recorder();
     if (recorder.Recording()) {
-        if (!recorder.StopFile(error)) ReportRecordingProblem(kRecordingWriteFailed, error);
+        const std::string path = recorder.Path();
+        if (recorder.StopFile(error)) {
+            lastRecording_ = path;
+        } else {
+            ReportRecordingProblem(kRecordingWriteFailed, error);
+        }
         return;
     }
     error = MakePrivateFolders(outputFolder_);
@@ -296,6 +306,44 @@ void CBodyApp::ToggleRecording() {
         if (errno != EEXIST) break;
     }
     ReportRecordingProblem(kRecordingStartFailed, error);
+}
+
+void CBodyApp::StartExport() {
+    if (lastRecording_.empty() || (export_ && export_->Running())) return;
+    export_ = std::make_unique<CExportJob>();
+    std::string error;
+    if (!export_->Start(executablePath_, lastRecording_, error)) {
+        std::fprintf(stderr, "vovazudor: cannot export %s: %s\n", lastRecording_.c_str(), error.c_str());
+    }
+    exportShownAt_ = platform_->System().Milliseconds();
+}
+
+void CBodyApp::FollowExport() {
+    CExportShown shown;
+    const bool running = export_ && export_->Running();
+    if (export_ && export_->Poll()) {
+        exportShownAt_ = platform_->System().Milliseconds();
+        // The window may lack the focus and draw no frames of its own: the progress still shows.
+        PostRepaintOnce();
+        if (export_->Status() == CExportJob::State::Failed) {
+            std::fprintf(stderr, "vovazudor: %s\n", export_->Error().c_str());
+        }
+    }
+    const bool recent = platform_->System().Milliseconds() - exportShownAt_ < kExportResultShownMs;
+    if (export_ && (running || recent)) {
+        const std::string& path = export_->OutputPath();
+        shown.file = path.substr(path.rfind('/') + 1);
+        shown.done = export_->Done();
+        shown.total = export_->Total();
+        shown.error = export_->Error();
+        switch (export_->Status()) {
+        case CExportJob::State::Running: shown.kind = CExportShown::Running; break;
+        case CExportJob::State::Done: shown.kind = CExportShown::Done; break;
+        case CExportJob::State::Failed: shown.kind = CExportShown::Failed; break;
+        case CExportJob::State::Idle: break;
+        }
+    }
+    shell_->SetExport(shown, !lastRecording_.empty() && !(export_ && export_->Running()));
 }
 
 void CBodyApp::ReportRecorderFailure() {
@@ -380,6 +428,8 @@ void CBodyApp::AfterFrame() {
     // Key events that the last UI frame could not take yet need frames even while nothing ticks.
     if (platform_->HasQueuedUiKeys() && !platform_->System().ViewHasFocus()) PostRepaintOnce();
     if (shell_->TakeRecordRequest()) ToggleRecording();
+    if (shell_->TakeExportRequest()) StartExport();
+    FollowExport();
     if (shell_->TakeEndReplayRequest()) EndReplay();
     ServiceShellRequests();
     TellShellSession();
@@ -496,6 +546,11 @@ void CBodyApp::WriteDump() {
     context.ticks = session_->Recorder()->TicksRun();
     context.modalOpen = shell_->IsModalOpen();
     context.replaying = Replaying();
+    if (export_) {
+        static const char* const kStates[] = {"idle", "running", "done", "failed"};
+        context.exportState = kStates[static_cast<int>(export_->Status())];
+        context.exportPath = export_->OutputPath();
+    }
     CUiDumpState& ui = context.ui;
     ui.modal = shell_->ModalName();
     ui.menuOpen = shell_->MenuOpen();
@@ -531,6 +586,7 @@ void CBodyApp::ExitInstance() {
     renderer_.reset();
     if (imguiStarted_) ImGui::DestroyContext();
     imguiStarted_ = false;
+    export_.reset();  // a running export is stopped and removes its partial file
     // The session writes its recording's end line; it watches the world, so it goes first.
     if (session_) session_->Detach();
     view_.reset();

@@ -11,6 +11,7 @@
 #include "session/recording.h"
 
 class CBodyView;
+class CExportJob;
 class CGlRenderer;
 class CSessionDriver;
 class CMainFrame;
@@ -73,6 +74,10 @@ private:
     void SaveScreenshot();
     /// The session as the shell's signs show it.
     void TellShellSession();
+    /// The menu's export command: a video of the last recording this session finished.
+    void StartExport();
+    /// Follows a running export and tells the shell what to show of it.
+    void FollowExport();
 
     CRunOptions options_;
     std::unique_ptr<platform::IApplication> platform_;
@@ -84,6 +89,10 @@ private:
     std::unique_ptr<CBodyView> view_;
     std::unique_ptr<CShellUi> shell_;
     std::unique_ptr<CGlRenderer> renderer_;
+    std::unique_ptr<CExportJob> export_;
+    std::string executablePath_;   ///< this program, run again for the menu's export
+    std::string lastRecording_;    ///< the last recording this session finished; "" for none
+    std::uint32_t exportShownAt_ = 0;  ///< when the export's result came; it shows for a while
     bool imguiStarted_ = false;
     bool viewHasPress_ = false;     ///< the left button went down in the view
     bool lastModal_ = false;

@@ -38,7 +38,9 @@ CChildProcess::~CChildProcess() {
 bool CChildProcess::Start(const std::string& program, const std::vector<std::string>& args, int input, int extra,
                           std::string& error) {
     name_ = BaseName(program);
-    if (messages_ < 0) messages_ = memfd_create("child-messages", MFD_CLOEXEC);
+    // A fresh file for each run: the child shares its offset, so it cannot be emptied under it.
+    if (messages_ >= 0) close(messages_);
+    messages_ = memfd_create("child-messages", MFD_CLOEXEC);
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -121,19 +123,23 @@ void CChildProcess::Kill() {
     Wait(ignored);
 }
 
+std::string CChildProcess::LastMessage() const {
+    if (messages_ < 0) return "";
+    // Only the end matters; a chatty program's start is skipped.
+    const off_t size = lseek(messages_, 0, SEEK_END);
+    const off_t from = size > 4096 ? size - 4096 : 0;
+    std::string text(static_cast<std::size_t>(size > from ? size - from : 0), '\0');
+    const ssize_t n = pread(messages_, text.data(), text.size(), from);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return LastLine(text);
+}
+
 std::string CChildProcess::Failure(int waitStatus) const {
     const std::string cause =
         WIFEXITED(waitStatus)
             ? name_ + " failed with exit status " + std::to_string(WEXITSTATUS(waitStatus))
             : name_ + " was killed by signal " + std::to_string(WTERMSIG(waitStatus)) + " (" +
                   strsignal(WTERMSIG(waitStatus)) + ")";
-    if (messages_ < 0) return cause;
-    // Only the end matters; a chatty program's start is skipped.
-    const off_t size = lseek(messages_, 0, SEEK_END);
-    const off_t from = size > 4096 ? size - 4096 : 0;
-    std::string text(static_cast<std::size_t>(size - from), '\0');
-    const ssize_t n = pread(messages_, text.data(), text.size(), from);
-    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    const std::string last = LastLine(text);
+    const std::string last = LastMessage();
     return last.empty() ? cause : cause + ": " + last;
 }

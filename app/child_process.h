@@ -31,6 +31,8 @@ public:
     void Signal(int signal);
     /// Stops it at once (SIGKILL) and waits; nothing of its output is to be kept.
     void Kill();
+    /// The last line it wrote to its standard error, "" for none.
+    std::string LastMessage() const;
     /// Its exit status, or 128 + the signal that ended it, once it has ended.
     int ExitStatus() const { return exitStatus_; }
 

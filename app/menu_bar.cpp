@@ -48,6 +48,7 @@ const CMenuEntry kFileEntries[] = {
     {"一時停止(&P)", ShellCommand::Pause, Check::Paused, InReplay::Acts, "P"},
     {"全画面表示(&U)", ShellCommand::Fullscreen, Check::Fullscreen, InReplay::Acts, "F11"},
     {"画面を保存(&S)", ShellCommand::Screenshot, Check::None, InReplay::Acts, "F12"},
+    {"動画に書き出し(&E)", ShellCommand::Export, Check::None},
 };
 
 const CMenuEntry kHelpEntries[] = {
@@ -91,6 +92,7 @@ constexpr float kItemPad = 0.2f;
 constexpr float kKeysGap = 2.0f;  ///< between an item's text and its accelerator
 
 bool IsEnabled(const CMenuEntry& entry, const CMenuChecks& checks) {
+    if (entry.command == ShellCommand::Export && !checks.exportable) return false;
     return !(checks.replaying && entry.inReplay == InReplay::Disabled);
 }
 
@@ -261,6 +263,7 @@ ShellCommand CMenuBar::DrawPopupItems(int popup, const CMenuChecks& checks, bool
         if (!enabled) ++disabledShown_;
         const ImU32 textColor = enabled ? enabledColor : disabledColor;
         const ImVec2 pos = ImGui::GetCursorScreenPos();
+        const bool enabled = IsEnabled(entry.enable, checks);
         ImGui::PushID(k);
         bool pressed = ImGui::Selectable("##item", k == highlight_, enabled ? 0 : ImGuiSelectableFlags_Disabled, itemSize);
         ImGui::PopID();

@@ -19,6 +19,7 @@ struct CMenuChecks {
     bool paused = false;
     bool fullscreen = false;
     bool replaying = false;
+    bool exportable = false;  ///< a recording of this session is finished and no export runs
 };
 
 class CMenuBar {

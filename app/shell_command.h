@@ -6,6 +6,7 @@ enum class ShellCommand {
     FastForward,  ///< toggle the fast-forward option
     Gravity,      ///< toggle the gravity option
     Record,       ///< start or stop recording the session
+    Export,       ///< make a video of the last recording of this session
     EndReplay,    ///< Escape while a recording plays: the world goes on live
     Exit,
     KeyHelp,      ///< the controls dialog

@@ -17,6 +17,10 @@ namespace {
 constexpr float kUiFontPixels = 16;
 /// Shown beside the red dot while a recording is written.
 constexpr char kRecordingMark[] = "記録中";
+/// The export's texts: while it runs, when it is done, when it failed.
+constexpr char kExportRunning[] = "動画を書き出し中";
+constexpr char kExportDone[] = "動画を書き出しました";
+constexpr char kExportFailed[] = "動画を書き出せませんでした";
 
 bool CanRead(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -40,6 +44,9 @@ void CShellUi::AddTexts(ImFontGlyphRangesBuilder& builder) const {
     CControlsOverlay::AddTexts(builder);
     CStatusSigns::AddTexts(builder);
     builder.AddText(kRecordingMark);
+    builder.AddText(kExportRunning);
+    builder.AddText(kExportDone);
+    builder.AddText(kExportFailed);
 }
 
 void CShellUi::LoadFonts(float scale) {
@@ -93,7 +100,7 @@ void CShellUi::Draw(CBodyView& view) {
         }
     }
     // Keys let go because the focus went elsewhere (Alt of Alt+Tab, say) are no menu keys.
-    const CMenuChecks checks{view.fastForward, view.room.useGravity, recording_, paused_, fullscreen_, replaying_};
+    const CMenuChecks checks{view.fastForward, view.room.useGravity, recording_, paused_, fullscreen_, replaying_, exportable_};
     const ShellCommand chosen = menuBar_.Draw(checks, !dialogOpen && windowFocus_);
     if (chosen != ShellCommand::None) command = chosen;
     // Dialogs open here, outside the menu: a popup opened inside a menu closes with it.
@@ -115,6 +122,7 @@ void CShellUi::Draw(CBodyView& view) {
     signs.joystick = joystick_;
     signs.viewTop = viewTop;
     signs_.Draw(signs, now_);
+    if (export_.kind != CExportShown::None) DrawExport();
     modalOpen_ = menuBar_.IsPopupOpen() || menuBar_.HasKeyboard() || about_.IsOpen() || controls_.IsOpen() ||
                  prompt_.IsOpen() || message_.IsOpen() ||
                  ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
@@ -141,6 +149,7 @@ void CShellUi::Execute(ShellCommand command, CBodyView& view) {
     case ShellCommand::Fullscreen: fullscreenRequested_ = true; break;
     case ShellCommand::Screenshot: screenshotRequested_ = true; break;
     case ShellCommand::ControlsHelp: overlay_.Toggle(); break;
+    case ShellCommand::Export: exportRequested_ = exportable_; break;
     case ShellCommand::EndReplay: endReplayRequested_ = true; break;
     case ShellCommand::Exit: quit_ = true; break;
     case ShellCommand::KeyHelp: controls_.Open(); break;
@@ -174,6 +183,33 @@ void CShellUi::DrawRecordingMark() const {
     const float textX = size.x - text.x - font * 0.5f;
     list->AddCircleFilled(ImVec2(textX - font * 0.6f, top + font * 0.5f), font * 0.35f, IM_COL32(230, 30, 30, 255));
     list->AddText(ImVec2(textX, top), IM_COL32(255, 255, 255, 255), kRecordingMark);
+}
+
+void CShellUi::DrawExport() const {
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    const float font = ImGui::GetFontSize();
+    const ImU32 white = IM_COL32(255, 255, 255, 255);
+    const ImVec2 at(font * 0.5f, size.y - font * 2.0f);
+    std::string line;
+    switch (export_.kind) {
+    case CExportShown::Running: {
+        line = std::string(kExportRunning) + "  " + std::to_string(export_.done) + "/" + std::to_string(export_.total);
+        // A bar of ten font heights above the text, filled as far as the ticks done.
+        const float width = font * 10.0f;
+        const float filled = export_.total > 0 ? width * static_cast<float>(export_.done) /
+                                                     static_cast<float>(export_.total)
+                                               : 0.0f;
+        const ImVec2 top(at.x, at.y - font * 0.8f);
+        list->AddRectFilled(top, ImVec2(top.x + filled, top.y + font * 0.5f), IM_COL32(80, 160, 255, 255));
+        list->AddRect(top, ImVec2(top.x + width, top.y + font * 0.5f), white);
+        break;
+    }
+    case CExportShown::Done: line = std::string(kExportDone) + ": " + export_.file; break;
+    case CExportShown::Failed: line = std::string(kExportFailed) + ": " + export_.error; break;
+    case CExportShown::None: return;
+    }
+    list->AddText(at, white, line.c_str());
 }
 
 bool CShellUi::IsModalOpen() const { return modalOpen_; }

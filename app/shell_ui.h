@@ -22,6 +22,15 @@
 class CBodyView;
 class CSettingsFile;
 
+/// What the window shows of the menu's export, in the view's lower left corner.
+struct CExportShown {
+    enum Kind { None, Running, Done, Failed };
+    Kind kind = None;
+    long done = 0, total = 0;  ///< ticks, while running
+    std::string file;          ///< the video's name
+    std::string error;         ///< why it failed
+};
+
 class CShellUi {
 public:
     explicit CShellUi(CSettingsFile& settings);
@@ -64,6 +73,13 @@ public:
     }
     /// The record command was chosen since the last call.
     bool TakeRecordRequest() { return Take(recordRequested_); }
+    /// What the export shows; exportable: a finished recording of this session can be exported now.
+    void SetExport(const CExportShown& shown, bool exportable) {
+        export_ = shown;
+        exportable_ = exportable;
+    }
+    /// The export command was chosen since the last call.
+    bool TakeExportRequest() { return Take(exportRequested_); }
     /// Escape was pressed while replaying, since the last call.
     bool TakeEndReplayRequest() { return Take(endReplayRequested_); }
     /// The restart command was chosen (never while a recording plays), since the last call.
@@ -111,6 +127,8 @@ private:
     }
     /// The mark in the view's top right corner while recording.
     void DrawRecordingMark() const;
+    /// The export's progress or result in the view's lower left corner.
+    void DrawExport() const;
 
     CSettingsFile& settings_;
     CMenuBar menuBar_;
@@ -130,6 +148,9 @@ private:
     bool recording_ = false;
     bool replaying_ = false;
     bool recordRequested_ = false;
+    bool exportRequested_ = false;
+    bool exportable_ = false;
+    CExportShown export_;
     bool endReplayRequested_ = false;
     bool paused_ = false;
     bool restartRequested_ = false;

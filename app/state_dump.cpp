@@ -65,6 +65,9 @@ void WriteDump(std::FILE* f, const CBodyView& view, const CDumpContext& context)
     // The shell's side: a test sends a key and waits until the UI has taken it and shows what it should.
     std::fprintf(f, " \"modal\": \"%s\", \"menuOpen\": %d, \"textField\": %d, \"framesOwed\": %d,\n", ui.modal,
                  ui.menuOpen ? 1 : 0, ui.textField ? 1 : 0, ui.framesOwed ? 1 : 0);
+    std::fprintf(f, " \"export\": \"%s\", \"exportPath\": ", context.exportState);
+    WriteJsonString(f, context.exportPath.c_str());
+    std::fputs(",\n", f);
     std::fprintf(f, " \"keyEvents\": %ld, \"textChars\": %ld, \"pointer\": [%d, %d],\n", ui.keyEvents, ui.textChars,
                  ui.pointer[0], ui.pointer[1]);
     std::fprintf(f, " \"paused\": %d, \"overlay\": %d, \"fullscreen\": %d, \"zoom\": %.9g, \"signs\": \"%s\", \"note\": ",

@@ -32,6 +32,8 @@ struct CDumpContext {
     long ticks = 0;          ///< updating ticks run so far
     bool modalOpen = false;  ///< a menu or dialog is open
     bool replaying = false;  ///< a recording is playing
+    const char* exportState = "idle";  ///< the menu's export: "idle", "running", "done" or "failed"
+    std::string exportPath;            ///< the video it makes
     CUiDumpState ui;
 };
 

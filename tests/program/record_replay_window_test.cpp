@@ -407,4 +407,64 @@ TEST_F(RecordReplayWindow, TheMenuRecordsFromTheRunningProgramBesideTheSettings)
     EXPECT_EQ(FirstDifference(replayed, inWindow), "");
 }
 
+TEST_F(RecordReplayWindow, TheMenuExportsTheLastRecordingWhileThePlayGoesOn) {
+    ASSERT_TRUE(program_->Start({}));
+    window_ = program_->WindowId();
+    ASSERT_FALSE(window_.empty()) << program_->Stderr();
+    ASSERT_TRUE(program_->WaitForFrames(30));
+    // Greyed while this session has finished no recording: its key leaves the menu open.
+    X("keydown alt+f");
+    for (int i = 0; i < 200 && !Now().modal; ++i) Pause(50);
+    X("keyup alt+f");
+    const long seen = Picture().keyEvents;
+    X("key e");
+    for (int i = 0; i < 200 && Picture().keyEvents < seen + 2; ++i) Pause(50);
+    EXPECT_TRUE(Now().modal);
+    EXPECT_EQ(Picture().exportState, "idle");
+    X("key Escape");
+    for (int i = 0; i < 200 && Now().modal; ++i) Pause(50);
+    ASSERT_FALSE(Now().modal);
+
+    FileMenuKey("r");  // start
+    X("keydown Left");
+    WaitTicks(30);
+    X("keyup Left");
+    FileMenuKey("r");  // stop
+    FileMenuKey("e");
+    StateDump d = Picture();
+    for (int i = 0; i < 1200 && (d.exportState == "running" || d.exportState == "idle"); ++i) {
+        Pause(50);
+        d = Picture();
+    }
+    ASSERT_EQ(d.exportState, "done") << program_->Stderr();
+    const long ticksAfter = Now().ticks;
+    ASSERT_EQ(program_->Stop(), 0) << program_->Stderr();
+
+    // Beside the recording, named after it, one frame per shown tick at the window's size.
+    std::smatch name;
+    ASSERT_TRUE(std::regex_search(d.exportPath, name, std::regex("/(vovazudor-[0-9]{8}-[0-9]{6})\\.mp4$")))
+        << d.exportPath;
+    const std::string recording = ReadText(program_->Dir() + "/" + name[1].str() + ".rec");
+    long from = 1, last = 0;
+    std::istringstream lines(recording);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        long tick = 0;
+        std::string kind;
+        if (!(words >> tick >> kind)) continue;
+        if (kind == "from") from = tick;
+        if (kind == "tick") last = tick;
+    }
+    EXPECT_GE(last - from + 1, 30);
+    int status = -1;
+    const std::string probe = RunOnDisplay(
+        server_.display(),
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=width,height,nb_read_frames "
+        "-of csv=p=0 '" + d.exportPath + "'",
+        &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(probe, "800,830," + std::to_string(last - from + 1) + "\n");
+    EXPECT_GT(ticksAfter, last) << "the world played on meanwhile";
+}
+
 }  // namespace

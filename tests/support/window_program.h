@@ -57,6 +57,8 @@ struct StateDump {
     int disabledItems = 0;    ///< items of the open menu popup shown disabled
     /// Whether the sign named shows.
     bool Shows(const std::string& sign) const { return ("," + signs + ",").find("," + sign + ",") != std::string::npos; }
+    std::string exportState;  ///< the menu's export: "idle", "running", "done" or "failed"
+    std::string exportPath;   ///< the video it makes
     CVector cameraEye;
     double modelView[16] = {}, projection[16] = {};
     int viewport[4] = {};
@@ -123,6 +125,8 @@ inline bool ParseStateDump(const std::string& text, StateDump& out) {
     out.note = root["note"].text;
     out.ticks = static_cast<long>(root["ticks"].Num());
     out.disabledItems = root["disabledItems"].Int();
+    out.exportState = root["export"].text;
+    out.exportPath = root["exportPath"].text;
     const JsonValue& eye = root["cameraEye"];
     out.cameraEye = {static_cast<float>(eye[0].Num()), static_cast<float>(eye[1].Num()),
                      static_cast<float>(eye[2].Num())};
