@@ -1,4 +1,4 @@
-// vovazudor: the window program, or a headless run with --simulate.
+// vovazudor: the window program, a headless run with --simulate, or a video with --export.
 
 #include <cstdio>
 #include <new>
@@ -42,6 +42,16 @@ const char kUsage[] =
     "      --fast-forward 0|1    two updates per tick (default 1)\n"
     "      --dump-state FILE     write the world as JSON at the end\n"
     "      --record FILE         write the run as a recording (a new file)\n"
+    "\n"
+    "A video of a recording (no display needed; the ffmpeg program does the\n"
+    "encoding):\n"
+    "      --replay FILE --export OUT\n"
+    "                            OUT's extension picks the format: .webm (VP9),\n"
+    "                            .mp4 (H.264), .gif or .mkv (lossless FFV1)\n"
+    "      --size WxH            frame size (default: the window's; a GIF half)\n"
+    "      --fps N               frames per second (default: one per tick at the\n"
+    "                            rate the session ran)\n"
+    "      --progress-fd N       write 'DONE TOTAL' ticks lines to descriptor N\n"
     "\n"
     "  -h, --help                show this text\n"
     "  -V, --version             show the version\n"
