@@ -41,9 +41,10 @@ namespace {
 /// these before its first frame and keeps none of them.
 constexpr int kUnshownFrames = 3;
 
-/// Ticks per second of the live program, for a recording that does not say: the tick gate
-/// opens after more than 20 ms and every frame sleeps 10 ms, so about every 24 ms.
-constexpr MilliHertz kNominalTickRate = 41667;
+/// Ticks per second of the live program, for a recording that does not say: a pass of the
+/// window is a frame and a 10 ms sleep, and where a frame takes a millisecond or two the tick
+/// gate (more than 20 ms) opens every second pass, every 22 ms.
+constexpr MilliHertz kNominalTickRate = 45455;
 
 MilliHertz TickRate(const CRecording&) { return kNominalTickRate; }
 

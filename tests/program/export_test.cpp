@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -203,15 +204,25 @@ TEST_P(ExportFormat, DecodesToOneFramePerTickAtItsSize) {
 INSTANTIATE_TEST_SUITE_P(Formats, ExportFormat, ::testing::ValuesIn(kSharedFormats),
                          [](const ::testing::TestParamInfo<SharedFormat>& info) { return info.param.name; });
 
+/// The frame rate the closing line names ("... at 45.5 fps)").
+double ClosingRate(const std::string& out) {
+    const std::size_t at = out.rfind(" at ");
+    return at == std::string::npos ? 0.0 : std::atof(out.c_str() + at + 4);
+}
+
 TEST_F(Export, AnotherFrameRateKeepsTheSessionsLength) {
-    // Half the frames at half the rate; the video lasts as long as the one at the tick rate.
-    const std::string out = dir + "/slow.mkv";
-    const RunResult r = RunExport(out, "--size 64x48 --fps 20");
-    ASSERT_EQ(r.status, 0) << r.err;
-    const Probe p = ProbeVideo(out);
-    EXPECT_GE(p.frames, kTicks * 20 / 42);
-    EXPECT_LE(p.frames, kTicks * 20 / 41 + 1);
-    EXPECT_NE(r.out.find("at 20 fps"), std::string::npos) << r.out;
+    const RunResult atTickRate = RunExport(dir + "/ticks.mkv", "--size 64x48");
+    ASSERT_EQ(atTickRate.status, 0) << atTickRate.err;
+    const RunResult slower = RunExport(dir + "/slow.mkv", "--size 64x48 --fps 20");
+    ASSERT_EQ(slower.status, 0) << slower.err;
+    EXPECT_NE(slower.out.find(" at 20 fps)"), std::string::npos) << slower.out;
+    const double tickRate = ClosingRate(atTickRate.out);
+    ASSERT_GT(tickRate, 20.0) << atTickRate.out;
+    // Fewer frames, each shown longer: the same length to within a frame.
+    const double length = static_cast<double>(ProbeVideo(dir + "/ticks.mkv").frames) / tickRate;
+    const double slowLength = static_cast<double>(ProbeVideo(dir + "/slow.mkv").frames) / 20.0;
+    EXPECT_NEAR(slowLength, length, 1.0 / 20.0);
+    EXPECT_LT(ProbeVideo(dir + "/slow.mkv").frames, kTicks);
 }
 
 TEST_F(Export, ATerminalShowsAProgressBarThenTheClosingLine) {
@@ -297,7 +308,9 @@ TEST_P(ExportFailure, SaysSoInOneLineAndLeavesNoFile) {
         chmod(fake.c_str(), 0755);
         env = "PATH=" + Quote(dir + "/bin") + ":\"$PATH\"";
     }
-    if (*f.setUp) ASSERT_EQ(Shell("cd " + Quote(dir) + " && " + f.setUp).status, 0);
+    if (*f.setUp) {
+        ASSERT_EQ(Shell("cd " + Quote(dir) + " && " + f.setUp).status, 0);
+    }
     const std::string before = Snapshot(dir);
 
     const RunResult r = RunExport(dir + "/" + f.out, f.options, env);
