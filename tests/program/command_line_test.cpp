@@ -90,6 +90,22 @@ std::vector<OptionCase> SyntaxCases() {
         {"--timedemo", "--replay $D/r.rec --timedemo --timedemo"},
     };
     for (const auto& [o, arguments] : twice) cases.push_back({o + " given twice", arguments, 2, o + " is given twice"});
+    // The video export's options belong to it alone.
+    const std::string exporting = "--replay $D/r.rec --export $D/v.webm ";
+    const std::vector<OptionCase> exportCases = {
+        {"export without a recording", "--export $D/v.webm", 2, "--export makes a video of a recording"},
+        {"an export option without export", "--size 64x48", 2, "--size goes with --export"},
+        {"a window option with export", exporting + "--timedemo", 2, "--timedemo cannot be used with --export"},
+        {"export with simulate", "--simulate 1 --export $D/v.webm", 2, "--export cannot be used with --simulate"},
+        {"simulate after export", "--export $D/v.webm --simulate 1", 2, "--simulate cannot be used with --export"},
+        {"a size without its height", exporting + "--size 800", 2, "--size takes WIDTHxHEIGHT"},
+        {"a size too small", exporting + "--size 8x8", 2, "each side must be 16 to 7680 pixels"},
+        {"no frames per second", exporting + "--fps 0", 2, "--fps needs a whole number of frames per second"},
+        {"too many frames per second", exporting + "--fps=1000", 2, "1 to 240"},
+        {"--export with no value", "--replay $D/r.rec --export", 2, "--export needs a value"},
+        {"--size given twice", exporting + "--size 64x48 --size 64x48", 2, "--size is given twice"},
+    };
+    cases.insert(cases.end(), exportCases.begin(), exportCases.end());
     return cases;
 }
 
