@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -52,6 +53,25 @@ bool FileName(const char* name, const char* text, std::string& path, std::string
         return false;
     }
     path = text;
+    return true;
+}
+
+/// Reads "WxH" within the export's bounds; false with a one-line reason.
+bool ParseExportSize(const std::string& text, int& width, int& height, std::string& error) {
+    unsigned w = 0, h = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%5ux%5u%c", &w, &h, &end) != 2 || text.find_first_not_of("0123456789x") !=
+                                                                        std::string::npos) {
+        error = "--size takes WIDTHxHEIGHT in pixels, such as 800x600";
+        return false;
+    }
+    if (w < kMinExportSide || h < kMinExportSide || w > kMaxExportSide || h > kMaxExportSide) {
+        error = "--size " + text + ": each side must be " + std::to_string(kMinExportSide) + " to " +
+                std::to_string(kMaxExportSide) + " pixels";
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     return true;
 }
 

@@ -152,24 +152,6 @@ void Append(std::vector<std::string>& args, const char* const* more) {
 
 // --- [SECTION] The whole export ---
 
-bool ParseExportSize(const std::string& text, int& width, int& height, std::string& error) {
-    unsigned w = 0, h = 0;
-    char end = 0;
-    if (std::sscanf(text.c_str(), "%5ux%5u%c", &w, &h, &end) != 2 || text.find_first_not_of("0123456789x") !=
-                                                                        std::string::npos) {
-        error = "--size takes WIDTHxHEIGHT in pixels, such as 800x600";
-        return false;
-    }
-    if (w < kMinExportSide || h < kMinExportSide || w > kMaxExportSide || h > kMaxExportSide) {
-        error = "--size " + text + ": each side must be " + std::to_string(kMinExportSide) + " to " +
-                std::to_string(kMaxExportSide) + " pixels";
-        return false;
-    }
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
-}
-
 int RunExport(const CExportOptions& options, const char* programVersion) {
     const std::string& out = options.outputPath;
     const CVideoFormat* format = VideoFormatFor(out);

@@ -22,8 +22,6 @@ constexpr int kMaxExportSide = 7680;
 /// Frame rates --fps accepts.
 constexpr int kMaxExportFps = 240;
 
-/// Reads "WxH" within the bounds above; false with a one-line reason.
-bool ParseExportSize(const std::string& text, int& width, int& height, std::string& error);
 /// Checks everything it can before any work, then exports; the exit status (0; 2 for a bad
 /// command line, recording or existing OUT; 1 when ffmpeg is missing, the folder cannot be
 /// written or the export fails; 130 or 143 after SIGINT or SIGTERM). One line on failure.

@@ -87,6 +87,18 @@ TEST_F(ShellSession, TheRecordItemAsksOnceEachTime) {
     EXPECT_FALSE(shell_->IsModalOpen()) << "the menu closed";
 }
 
+TEST_F(ShellSession, TheExportItemAsksOnlyOnceARecordingIsFinished) {
+    FileItem('E');
+    EXPECT_FALSE(shell_->TakeExportRequest()) << "greyed: nothing to export yet";
+    EXPECT_TRUE(shell_->IsModalOpen()) << "a greyed item leaves the menu open";
+    Press(kScancodeEscape);
+    shell_->SetExport(CExportShown{}, true);
+    FileItem('E');
+    EXPECT_TRUE(shell_->TakeExportRequest());
+    EXPECT_FALSE(shell_->TakeExportRequest()) << "one request per choice";
+    EXPECT_FALSE(shell_->IsModalOpen()) << "the menu closed";
+}
+
 TEST_F(ShellSession, OptionTogglesReachTheWorldAsEdits) {
     FileItem('G');
     FileItem('F');

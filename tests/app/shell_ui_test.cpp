@@ -327,8 +327,10 @@ const ArrowCase kArrowCases[] = {
     {"Down skips to gravity", {kScancodeDown, kScancodeEnter}, true, false, false, false},
     {"Down past recording and the separator to exit", {kScancodeDown, kScancodeDown, kScancodeDown, kScancodeEnter},
      true, true, true, false},
+    {"Up wraps round to the greyed export item, where Enter does nothing", {kScancodeUp, kScancodeEnter}, true, true,
+     false, true},
     {"Up wraps round to the last item and on past the later ones to exit",
-     {kScancodeUp, kScancodeUp, kScancodeUp, kScancodeUp, kScancodeEnter}, true, true, true, false},
+     {kScancodeUp, kScancodeUp, kScancodeUp, kScancodeUp, kScancodeUp, kScancodeEnter}, true, true, true, false},
     {"Right goes to the help popup", {kScancodeRight, kScancodeEnter}, true, true, false, true},
     {"Left wraps round to help", {kScancodeLeft, kScancodeEnter}, true, true, false, true},
 };
