@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/write_permission.h"
+#include "app/file_path.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "app/main_frame.h"
 #include "app/partial_file.h"
 #include "app/video_format.h"
+#include "app/file_path.h"
 #include "app/write_permission.h"
 #include "platform/sdl_app.h"
 #include "render/frame_capture.h"

@@ -22,8 +22,8 @@
 #include "support/program_scratch.h"
 #include "world/body_view.h"
 #include "world/profile.h"
-#include "world/recording.h"
-#include "world/replayer.h"
+#include "session/recording.h"
+#include "session/replayer.h"
 
 using testing_support::ProgramScratch;
 using testing_support::Quote;
