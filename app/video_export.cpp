@@ -27,6 +27,7 @@
 #include "app/write_permission.h"
 #include "platform/sdl_app.h"
 #include "render/frame_capture.h"
+#include "render/gl_context.h"
 #include "render/gl_renderer.h"
 #include "world/body_view.h"
 #include "world/profile.h"
@@ -104,7 +105,7 @@ PassEnd RunPass(const CExportJob& job, CFfmpegProcess& ffmpeg, long progressBase
     CBodyView world(session.System(), profile);
     session.Attach(world, job.programVersion, false);
     CGlRenderer renderer(world, job.window, nullptr);
-    world.OnSize(job.width, job.height);
+    OnSize(world, job.width, job.height);
 
     // The session before the recording's first shown tick runs, undrawn, as --replay runs it.
     while (session.Replaying() && session.ReplayTick() < job.recording.FromTick()) session.RunTick();

@@ -18,6 +18,7 @@
 #include "app/version.h"
 #include "platform/sdl_app.h"
 #include "render/frame_capture.h"
+#include "render/gl_context.h"
 #include "render/gl_renderer.h"
 #include "support/program_scratch.h"
 #include "world/body_view.h"
@@ -120,7 +121,7 @@ std::string RenderedFrame(const std::string& recordingPath, long tick, int width
     CBodyView world(replayer.System(), profile);
     replayer.Start(world);
     CGlRenderer renderer(world, app.Window(), nullptr);
-    world.OnSize(width, height);
+    OnSize(world, width, height);
     for (long t = 1; t <= tick; ++t) {
         replayer.BeforeUpdating(world);
         world.RunUpdatingTick([&] { return replayer.AfterUpdate(world); });
