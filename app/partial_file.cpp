@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/file_path.h"
+#include "app/settings/file_path.h"
 
 namespace {
 
