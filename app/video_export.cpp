@@ -94,7 +94,7 @@ struct CExportJob {
 };
 
 /// Why a pass ended early.
-enum class PassEnd { Done, PipeClosed, Stopped };
+enum class PassEnd { Done, PipeClosed, Stopped, WrongSize };
 
 /// Replays the recording into a new world and writes the frames of its shown ticks to ffmpeg.
 /// progressBase: ticks of the earlier passes, for the progress bar. stoppedAt: the tick reached.
@@ -125,6 +125,12 @@ PassEnd RunPass(const CExportJob& job, CFfmpegProcess& ffmpeg, long progressBase
         if (copies > 0) {
             renderer.CaptureNextFrame(&frame);
             renderer.RenderFrame();
+            // Frames of another size would run into each other in the video.
+            if (frame.width != job.width || frame.height != job.height) {
+                stoppedAt = shown;
+                end = PassEnd::WrongSize;
+                break;
+            }
         }
         for (long c = 0; c < copies && end == PassEnd::Done; ++c) {
             if (!ffmpeg.Write(frame.rgb.data(), frame.rgb.size())) {
@@ -233,6 +239,12 @@ int RunExport(const CExportOptions& options, const char* programVersion) {
             return Fail(128 + stopSignal, std::string("export interrupted by ") +
                                               (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") + " " + where +
                                               "; " + out + " was not written");
+        }
+        if (end == PassEnd::WrongSize) {
+            ffmpeg.Kill();
+            progress.Clear();
+            return Fail(1, "export failed " + where + ": the off-screen frame is not " + std::to_string(width) + "x" +
+                               std::to_string(height) + "; " + out + " was not written");
         }
         if (!ffmpeg.Finish(error) || end == PassEnd::PipeClosed) {
             progress.Clear();

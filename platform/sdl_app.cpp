@@ -82,7 +82,7 @@ bool SdlWindow::Create(const char* title, int width, int height, bool resizable,
     // A screen smaller than the window gets a smaller window, wholly on it.
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    if (!offscreen_ && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         const CScreenRect placed = FitWindow({usable.x, usable.y, usable.w, usable.h}, width, height);
         x = placed.x;
         y = placed.y;
@@ -234,6 +234,8 @@ bool SdlApp::InitOffscreen(std::string& error) {
     }
     sdlStarted_ = true;
     system_ = std::make_unique<SdlSystem>();
+    // The off-screen driver's pretend screen is 1024x768; a frame is as large as asked.
+    window_.SetOffscreen(true);
     return true;
 }
 

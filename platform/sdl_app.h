@@ -42,6 +42,8 @@ public:
     bool MakeCurrent(void* context) override;
     void SwapBuffers() override;
     int DepthBits() const override { return depthBits_; }
+    /// Windows made from now on are drawn off-screen: they keep their size whatever the screen's.
+    void SetOffscreen(bool offscreen) { offscreen_ = offscreen; }
     std::string XResources() const override;
     SDL_Window* Handle() const { return window_; }
 
@@ -50,6 +52,7 @@ private:
     int depthBits_ = 0;
     bool ownFullscreen_ = false;  ///< filling the screen as a borderless window of our own
     int windowed_[4] = {};        ///< x, y, width, height to go back to from our own fullscreen
+    bool offscreen_ = false;
 };
 
 /// SDL start-up, the event loop and its idle hook.
