@@ -263,7 +263,6 @@ ShellCommand CMenuBar::DrawPopupItems(int popup, const CMenuChecks& checks, bool
         if (!enabled) ++disabledShown_;
         const ImU32 textColor = enabled ? enabledColor : disabledColor;
         const ImVec2 pos = ImGui::GetCursorScreenPos();
-        const bool enabled = IsEnabled(entry.enable, checks);
         ImGui::PushID(k);
         bool pressed = ImGui::Selectable("##item", k == highlight_, enabled ? 0 : ImGuiSelectableFlags_Disabled, itemSize);
         ImGui::PopID();

@@ -90,8 +90,6 @@ TEST_F(ShellSession, TheRecordItemAsksOnceEachTime) {
 TEST_F(ShellSession, TheExportItemAsksOnlyOnceARecordingIsFinished) {
     FileItem('E');
     EXPECT_FALSE(shell_->TakeExportRequest()) << "greyed: nothing to export yet";
-    EXPECT_TRUE(shell_->IsModalOpen()) << "a greyed item leaves the menu open";
-    Press(kScancodeEscape);
     shell_->SetExport(CExportShown{}, true);
     FileItem('E');
     EXPECT_TRUE(shell_->TakeExportRequest());

@@ -408,6 +408,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ShellUiPlayerKeys,
                          [](const ::testing::TestParamInfo<PlayerKeyCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ShellUiTest, WhileReplayingTheOptionItemsLookDisabledAndDoNothing) {
+    shell->SetExport(CExportShown{}, true);  // a recording to export: only the replay greys items
     shell->SetSession(false, true);
     view->fastForward = true;
     view->room.useGravity = true;

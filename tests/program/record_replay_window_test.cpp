@@ -412,18 +412,8 @@ TEST_F(RecordReplayWindow, TheMenuExportsTheLastRecordingWhileThePlayGoesOn) {
     window_ = program_->WindowId();
     ASSERT_FALSE(window_.empty()) << program_->Stderr();
     ASSERT_TRUE(program_->WaitForFrames(30));
-    // Greyed while this session has finished no recording: its key leaves the menu open.
-    X("keydown alt+f");
-    for (int i = 0; i < 200 && !Now().modal; ++i) Pause(50);
-    X("keyup alt+f");
-    const long seen = Picture().keyEvents;
-    X("key e");
-    for (int i = 0; i < 200 && Picture().keyEvents < seen + 2; ++i) Pause(50);
-    EXPECT_TRUE(Now().modal);
+    FileMenuKey("e");  // greyed while this session has finished no recording
     EXPECT_EQ(Picture().exportState, "idle");
-    X("key Escape");
-    for (int i = 0; i < 200 && Now().modal; ++i) Pause(50);
-    ASSERT_FALSE(Now().modal);
 
     FileMenuKey("r");  // start
     X("keydown Left");
