@@ -39,3 +39,19 @@ static void BM_ReadHourLongRecording(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(text.size()) / (1 << 20);
 }
 BENCHMARK(BM_ReadHourLongRecording)->Unit(benchmark::kMillisecond);
+
+// Stick positions named over long overlapping ranges: state.range(0) ranges over as many ticks.
+// The positions are indexed by where they change, so this grows as n log n, not as ranges x ticks.
+static void BM_ReadLongStickRanges(benchmark::State& state) {
+    const long n = state.range(0);
+    std::string text = "version Vovazudor Version 1.4\n";
+    for (long i = 0; i < n; ++i) text += "1 " + std::to_string(n) + " 2 x=" + std::to_string(i % 65536) + "\n";
+    for (long t = 1; t <= n; ++t) text += std::to_string(t) + " tick\n";
+    for (auto _ : state) {
+        CRecording recording;
+        std::string error, warning;
+        benchmark::DoNotOptimize(recording.Parse(text, "bench", nullptr, error, warning));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
+}
+BENCHMARK(BM_ReadLongStickRanges)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond);
