@@ -162,6 +162,7 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         return false;
     }
+    commandLineRecording_ = !options_.recordPath.empty();
     shell_ = std::make_unique<CShellUi>(*settings_);
     // A pause freezes the world as an open menu does.
     platform_->SetModalCheck([this] { return shell_->HoldsWorld(); });
@@ -283,6 +284,7 @@ void CBodyApp::ToggleRecording() {
     std::string error;
     CRecorder& recorder = *session_->Recorder();
     if (recorder.Recording()) {
+        commandLineRecording_ = false;  // stopped by the user: what follows is a menu recording
         const std::string path = recorder.Path();
         if (recorder.StopFile(error)) {
             lastRecording_ = path;
@@ -348,7 +350,11 @@ void CBodyApp::FollowExport() {
 
 void CBodyApp::ReportRecorderFailure() {
     std::string error;
-    if (session_ && session_->Recorder()->TakeFailure(error)) ReportRecordingProblem(kRecordingWriteFailed, error);
+    if (!session_ || !session_->Recorder()->TakeFailure(error)) return;
+    ReportRecordingProblem(kRecordingWriteFailed, error);
+    // The recording the command line asked for is lost from here on, as a headless run's would be.
+    if (commandLineRecording_) exitStatus_ = 1;
+    commandLineRecording_ = false;
 }
 
 void CBodyApp::ReportRecordingProblem(const char* headline, const std::string& error) {

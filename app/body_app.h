@@ -105,6 +105,7 @@ private:
     std::uint32_t lastProgressMs_ = 0;  ///< when the last frame was drawn, or start-up
     int exitStatus_ = 0;
     long dumpSequence_ = 0;
+    bool commandLineRecording_ = false;  ///< the recording running is the one of --record
     bool dumpFailed_ = false;  ///< a --dump-state write failed, and it was said
     bool replayEndDumped_ = false;
     // The timed demo's clock, in microseconds.

@@ -1,8 +1,10 @@
 // Writes that run out of room, as a user with a full disk meets them: the
 // screenshot, the state dump and a recording that cannot start each end in one
 // line and status 1, and leave nothing behind in the full folder, so a retry
-// of the same name finds it free. The state dump's temporary file is its own:
-// a link planted under the old fixed name is never followed.
+// of the same name finds it free; a recording that fills the disk while the
+// window plays says so in the window, and the run ends with status 1. The
+// state dump's temporary file is its own: a link planted under the old fixed
+// name is never followed.
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,35 @@ TEST_F(WindowFiles, TheStateDumpNeverFollowsALinkPlantedBesideIt) {
     struct stat info {};
     ASSERT_EQ(lstat(dump.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
+}
+
+TEST(RecordingWindow, ARecordingThatFillsTheDiskMidSessionSaysSoInTheWindowAndEndsWithStatus1) {
+    if (!FullFoldersAvailable()) GTEST_SKIP() << "this machine lets no test mount a tmpfs (unshare -rm)";
+    XvfbServer xvfb;
+    ASSERT_TRUE(xvfb.start());
+    WindowProgram copy(xvfb.display());  // the private copy and its folder
+    const std::string small = copy.Dir() + "/small";
+    ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
+    // One page of room: the recording's start fits, a few seconds of held keys do not.
+    std::vector<std::string> words = testing_support::SmallFolderExec(small, 4);
+    const std::string unshare = "/usr/bin/unshare";
+    words.erase(words.begin());
+    words.insert(words.end(), {copy.Dir() + "/vovazudor", "--record", small + "/session.rec"});
+    WindowProgram program(xvfb.display(), unshare, copy.Dir());
+    ASSERT_TRUE(program.Start(words));
+    const std::string window = program.WindowId();
+    ASSERT_FALSE(window.empty()) << program.Stderr();
+    ASSERT_TRUE(program.Xdotool("windowfocus --sync " + window));
+    ASSERT_TRUE(program.WaitForFrames(10)) << program.Stderr();
+    // Every held key is a word in every tick's line of the recording.
+    ASSERT_TRUE(program.Xdotool("keydown left up x c a z"));
+    testing_support::StateDump d;
+    EXPECT_TRUE(program.WaitUntil([](const testing_support::StateDump& e) { return e.modal == "message"; }, d, 60))
+        << "the window never said the recording failed; it said on stderr: " << program.Stderr();
+    program.Xdotool("keyup left up x c a z");
+    EXPECT_NE(program.Stderr().find("session.rec: writing the recording failed"), std::string::npos)
+        << program.Stderr();
+    EXPECT_EQ(program.Stop(), 1) << program.Stderr();
 }
 
 }  // namespace

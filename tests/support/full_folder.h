@@ -21,14 +21,24 @@ inline bool FullFoldersAvailable() {
     return available;
 }
 
+/// The shell's line that mounts a tmpfs of sizeKb over the folder named by $0.
+inline std::string MountTmpfs(int sizeKb) {
+    return "mount -t tmpfs -o size=" + std::to_string(sizeKb) + "k tmpfs \"$0\" || exit 99; ";
+}
+
 /// The words of a shell command that runs what follows it with a tmpfs of sizeKb at folder (filled
 /// when full), then lists what the folder holds into folder + ".left" (outside it), one name a line.
 inline std::vector<std::string> FullFolderPrefix(const std::string& folder, int sizeKb, bool full) {
     const std::string script =
-        "mount -t tmpfs -o size=" + std::to_string(sizeKb) + "k tmpfs \"$0\" || exit 99; " +
-        (full ? std::string("cat /dev/zero > \"$0/.filler\" 2>/dev/null; ") : std::string()) +
+        MountTmpfs(sizeKb) + (full ? std::string("cat /dev/zero > \"$0/.filler\" 2>/dev/null; ") : std::string()) +
         "\"$@\"; status=$?; ls -A \"$0\" | grep -vx .filler > \"$0.left\"; exit $status";
     return {"unshare", "-rm", "sh", "-c", script, folder};
+}
+
+/// The same for a program that must keep its own process (signals reach it): the tmpfs is
+/// mounted and the program put in the shell's place; nothing is listed after it.
+inline std::vector<std::string> SmallFolderExec(const std::string& folder, int sizeKb) {
+    return {"unshare", "-rm", "sh", "-c", MountTmpfs(sizeKb) + "exec \"$@\"", folder};
 }
 
 /// The names a run under FullFolderPrefix left in folder.
