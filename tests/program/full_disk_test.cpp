@@ -141,8 +141,9 @@ TEST(RecordingWindow, ARecordingThatFillsTheDiskMidSessionSaysSoInTheWindowAndEn
     ASSERT_TRUE(program.Start(words));
     const std::string window = program.WindowId();
     ASSERT_FALSE(window.empty()) << program.Stderr();
-    ASSERT_TRUE(program.Xdotool("windowfocus --sync " + window));
+    // The window takes the focus when it is shown; once it draws it is surely mapped.
     ASSERT_TRUE(program.WaitForFrames(10)) << program.Stderr();
+    ASSERT_TRUE(program.Xdotool("windowfocus --sync " + window));
     // Every held key is a word in every tick's line of the recording.
     ASSERT_TRUE(program.Xdotool("keydown left up x c a z"));
     testing_support::StateDump d;
