@@ -21,16 +21,17 @@ bench: configure
 configure: setup
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 
+# The program and the files an install ships with it (icons, man page), so
+# `cmake --install` works after `make run` too.
 program: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target vovazudor
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vovazudor dist_files
 
 # Everything: the program, every test, benchmark and fuzz corpus runner.
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # A .deb of what the package ships (CPack): the program, its icons, man page and docs.
-package: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target vovazudor dist_files
+package: program
 	cd $(BUILD_DIR) && cpack -G DEB
 
 # An install into a temporary prefix that runs the installed program.
