@@ -69,7 +69,7 @@ test-sanitize: build-sanitize
 FUZZ_SECONDS ?= 180
 # An input that takes longer than this is kept as a failure: a load that grows too fast.
 FUZZ_TIMEOUT ?= 10
-FUZZ_TARGETS = script_parser ini_text world recording
+FUZZ_TARGETS = script_parser ini_text world recording packet
 
 fuzz: setup
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -4,11 +4,12 @@
 # - -DVOVAZUDOR_FUZZ=ON with clang (`make fuzz`): the same targets as
 #   libFuzzer programs fuzz_<target>, with ASan and UBSan.
 
-set(FUZZ_TARGETS script_parser ini_text world recording)
+set(FUZZ_TARGETS script_parser ini_text world recording packet)
 set(FUZZ_SOURCES_script_parser fuzz/script_parser_fuzz.cpp)
 set(FUZZ_SOURCES_ini_text fuzz/ini_text_fuzz.cpp app/settings/ini_text.cpp)
 set(FUZZ_SOURCES_world fuzz/world_fuzz.cpp)
 set(FUZZ_SOURCES_recording fuzz/recording_fuzz.cpp)
+set(FUZZ_SOURCES_packet fuzz/packet_fuzz.cpp net/packet.cpp net/lockstep.cpp)
 
 # The world driver with mouse editing, without the window: only GLU's projection.
 add_library(vovaworlddriver STATIC fuzz/world_driver.cpp input/mouse_editing.cpp render/projection.cpp)

@@ -99,9 +99,11 @@ void CGlRenderer::SetUpProjection() const {
 void CGlRenderer::SetUpCamera() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const float cp = std::cos(view_.cameraPitch);
-    const CVector offset{cp * std::cos(view_.cameraYaw), cp * std::sin(view_.cameraYaw),
-                         std::sin(view_.cameraPitch)};
+    // The drawing machine's player's camera: a joining machine sees figure 1's player's view.
+    const float pitch = view_.ViewPitch();
+    const float yaw = view_.ViewYaw();
+    const float cp = std::cos(pitch);
+    const CVector offset{cp * std::cos(yaw), cp * std::sin(yaw), std::sin(pitch)};
     view_.cameraEye = view_.cameraTarget + offset * (view_.cameraDistance * view_.viewZoom);
     const CVector& e = view_.cameraEye;
     const CVector& t = view_.cameraTarget;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config
-  libsdl2-dev libx11-dev libimgui-dev libstb-dev libfontconfig-dev libfreetype-dev
+  libsdl2-dev libx11-dev libimgui-dev libstb-dev libfontconfig-dev libfreetype-dev libenet-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0
   libgtest-dev libbenchmark-dev clang
   fonts-ipafont-gothic ffmpeg

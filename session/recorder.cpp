@@ -26,7 +26,8 @@ std::string EditLine(long tick, const CWorldEdit& e) {
     case CWorldEdit::Figure: line += " " + std::to_string(e.figure); break;
     case CWorldEdit::Drag:
     case CWorldEdit::Gravity:
-    case CWorldEdit::FastForward: line += e.on ? " 1" : " 0"; break;
+    case CWorldEdit::FastForward:
+    case CWorldEdit::Network: line += e.on ? " 1" : " 0"; break;
     case CWorldEdit::Select:
     case CWorldEdit::Lock:
         line += " " + std::to_string(e.figure) + " " + std::to_string(e.point) + (e.on ? " 1" : " 0");

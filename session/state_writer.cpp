@@ -21,6 +21,11 @@ void WriteWorldFields(std::FILE* f, const CBodyView& world, long ticks) {
                  static_cast<double>(world.cameraDistance));
     WriteVector(f, world.cameraTarget);
     std::fputs(", ", f);
+    if (world.networkSession) {
+        std::fprintf(f, "\"networkSession\": 1, \"peerCamera\": [%.9g, %.9g, %.9g, %.9g], ",
+                     static_cast<double>(world.peerCameraPitch), static_cast<double>(world.peerCameraYaw),
+                     static_cast<double>(world.peerCameraPitchRate), static_cast<double>(world.peerCameraYawRate));
+    }
 }
 
 void WritePointFields(std::FILE* f, int k, const CBodyPoint& p) {

@@ -44,6 +44,16 @@ public:
     float cameraYaw = 10.0f;    ///< eye azimuth around the target
     float cameraPitchRate = 0;
     float cameraYawRate = 0;
+    /// Figure 1's player's own camera angles, used only in a network session (the same start).
+    float peerCameraPitch = -0.3f;
+    float peerCameraYaw = 10.0f;
+    float peerCameraPitchRate = 0;
+    float peerCameraYawRate = 0;
+    /// A network session: figure 1's player turns its own camera with controller 1's Z and R
+    /// axes and walks by that camera's yaw. Off, the tick is the one-machine tick exactly.
+    bool networkSession = false;
+    /// Which player's camera the window draws: 0, or 1 on a joining machine.
+    int viewer = 0;
     CVector cameraEye;          ///< eye of the last rendered frame
     CVector cameraTarget;       ///< point looked at
     float cameraDistance = 50;  ///< eye distance from the target
@@ -95,8 +105,12 @@ public:
     void PollControllers();
     /// Whether more than 20 ms have passed since the last update; if so, the interval restarts now.
     bool UpdateDue();
-    /// Camera turning from player 1's Shift axes and following the two pelvises.
+    /// Camera turning from player 1's Shift axes (and, in a network session, player 2's own
+    /// camera from its Z and R axes) and following the two pelvises.
     void TurnAndFollowCamera();
+    /// The drawn camera's pitch and yaw: the viewer's.
+    float ViewPitch() const { return viewer == 1 ? peerCameraPitch : cameraPitch; }
+    float ViewYaw() const { return viewer == 1 ? peerCameraYaw : cameraYaw; }
     /// Updates run by one updating tick: two with fast-forward, else one.
     int UpdatesPerTick() const;
     /// The updates of one tick, the hook after each; false when the hook stopped them.

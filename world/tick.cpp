@@ -54,14 +54,25 @@ bool CBodyView::UpdateDue() {
     return true;
 }
 
+namespace {
+
+/// A turn from a controller's Shift axes (Z: pitch, R: yaw), gliding to a stop.
+void TurnCamera(const CController& c, float& pitch, float& yaw, float& pitchRate, float& yawRate) {
+    if (std::fabs(c.axisZ) > kCameraAxisThreshold) pitchRate += kCameraGain * c.axisZ;
+    if (std::fabs(c.axisR) > kCameraAxisThreshold) yawRate += kCameraGain * c.axisR;
+    pitch += kCameraGain * pitchRate;
+    yaw += kCameraGain * yawRate;
+    pitchRate -= kCameraGain * pitchRate;
+    yawRate -= kCameraGain * yawRate;
+}
+
+}  // namespace
+
 void CBodyView::TurnAndFollowCamera() {
-    const CController& c = controllers[0];
-    if (std::fabs(c.axisZ) > kCameraAxisThreshold) cameraPitchRate += kCameraGain * c.axisZ;
-    if (std::fabs(c.axisR) > kCameraAxisThreshold) cameraYawRate += kCameraGain * c.axisR;
-    cameraPitch += kCameraGain * cameraPitchRate;
-    cameraYaw += kCameraGain * cameraYawRate;
-    cameraPitchRate -= kCameraGain * cameraPitchRate;
-    cameraYawRate -= kCameraGain * cameraYawRate;
+    TurnCamera(controllers[0], cameraPitch, cameraYaw, cameraPitchRate, cameraYawRate);
+    if (networkSession) {
+        TurnCamera(controllers[1], peerCameraPitch, peerCameraYaw, peerCameraPitchRate, peerCameraYawRate);
+    }
 
     const CVector p0 = bodies[0].points[kPelvis].position;
     const CVector p1 = bodies[1].points[kPelvis].position;
@@ -102,9 +113,10 @@ void CBodyView::ApplyActions(int i) {
     body.ClearMove();
     if (system_->IsKeyDown(Key::Shift)) return;
 
-    // Screen left on the floor plane, and the horizontal direction toward the camera.
-    const CVector left{-std::sin(cameraYaw), std::cos(cameraYaw), 0};
-    const CVector toward{std::cos(cameraYaw), std::sin(cameraYaw), 0};
+    // Screen left on the floor plane, and the horizontal direction toward the player's camera.
+    const float yaw = networkSession && i == 1 ? peerCameraYaw : cameraYaw;
+    const CVector left{-std::sin(yaw), std::cos(yaw), 0};
+    const CVector toward{std::cos(yaw), std::sin(yaw), 0};
     if (c.axisX < 0) body.Move(left);
     if (c.axisX > 0) body.Move(-left);
     if (c.axisY > 0) body.Move(toward);

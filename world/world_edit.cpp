@@ -36,6 +36,7 @@ void CBodyView::ApplyEdit(const CWorldEdit& e) {
     case CWorldEdit::Move: bodies[e.figure].Translate(e.position.x, e.position.y, e.position.z); break;
     case CWorldEdit::Gravity: changed = SetBool(room.useGravity, e.on); break;
     case CWorldEdit::FastForward: changed = SetBool(fastForward, e.on); break;
+    case CWorldEdit::Network: changed = SetBool(networkSession, e.on); break;
     }
     if (changed && editObserver_) editObserver_->OnEdit(e);
 }

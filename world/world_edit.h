@@ -17,6 +17,7 @@ struct CWorldEdit {
         Move,         ///< CBody::Translate(position) of the whole `figure`
         Gravity,      ///< room.useGravity = on
         FastForward,  ///< fastForward = on
+        Network,      ///< networkSession = on: the rules of a session played from two machines
     };
     Kind kind = Figure;
     int figure = 0;
@@ -32,6 +33,7 @@ struct CWorldEdit {
     static CWorldEdit MoveFigure(int f, const CVector& d) { return {Move, f, 0, false, d}; }
     static CWorldEdit SetGravity(bool on) { return {Gravity, 0, 0, on, {}}; }
     static CWorldEdit SetFastForward(bool on) { return {FastForward, 0, 0, on, {}}; }
+    static CWorldEdit SetNetwork(bool on) { return {Network, 0, 0, on, {}}; }
 };
 
 /// Told of every edit that changed the world, after it was applied.

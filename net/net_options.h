@@ -1,0 +1,25 @@
+#pragma once
+// The command line of a network session: --host PORT, --join HOST:PORT and
+// --input-delay N, the same for the window and for headless peers.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace net {
+
+struct CNetOptions {
+    bool hosting = false;      ///< --host PORT: wait for one player, play figure 0
+    bool joining = false;      ///< --join HOST:PORT: play figure 1
+    std::uint16_t port = 0;    ///< the port to host on (0: any free one) or to join
+    std::string peerHost;      ///< --join's HOST
+    int inputDelay = 0;        ///< --input-delay N, 1..8; 0 chooses from the round trip
+
+    bool Any() const { return hosting || joining; }
+};
+
+/// Takes the network options out of args (the program name first), leaving the others in
+/// their order; false with a one-line reason.
+bool TakeNetOptions(std::vector<std::string>& args, CNetOptions& options, std::string& error);
+
+}  // namespace net
