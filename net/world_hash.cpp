@@ -1,6 +1,7 @@
 #include "net/world_hash.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "world/body_view.h"
 
@@ -52,7 +53,8 @@ std::uint64_t WorldHash(const CBodyView& world) {
         h.Float(f);
     }
     h.Vector(world.cameraTarget);
-    h.Int(world.selectedFigure + 2 * dragActive + 4 * useGravity + 8 * world.fastForward + 16 * world.networkSession);
+    h.Float(world.room.stepTimer);
+    h.Int(world.selectedFigure + 2 * world.DragActive() + 4 * world.room.useGravity + 8 * world.fastForward + 16 * world.networkSession);
     return h.Value();
 }
 
