@@ -602,7 +602,8 @@ void CBodyApp::ExitInstance() {
     platform_.reset();
 }
 
-int RunWindowProgram(CRunOptions options, const char* argv0) {
+int RunWindowProgram(CRunOptions options, const char* argv0, const net::CNetOptions& network) {
+    (void)network;
     std::string reason;
     if (!options.screenshotPath.empty() && !CanWriteFileAt(options.screenshotPath, reason)) {
         // Said before the window opens, not after a whole run.

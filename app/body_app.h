@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/run_options.h"
+#include "net/net_options.h"
 #include "render/frame_capture.h"
 #include "session/recording.h"
 
@@ -114,5 +115,6 @@ private:
     long demoFrames_ = 0;
 };
 
-/// The window program with its options read; argv0 finds the settings. The exit status.
-int RunWindowProgram(CRunOptions options, const char* argv0);
+/// The window program with its options read; argv0 finds the settings. With network options,
+/// one side of a network session. The exit status.
+int RunWindowProgram(CRunOptions options, const char* argv0, const net::CNetOptions& network = {});
