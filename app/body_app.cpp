@@ -29,6 +29,7 @@
 #include "app/main_frame.h"
 #include "app/message_dialog.h"
 #include "app/pictures_folder.h"
+#include "app/network_window.h"
 #include "app/settings/settings_file.h"
 #include "app/settings/settings_location.h"
 #include "app/shell_ui.h"
@@ -128,8 +129,8 @@ bool CanWriteFileAt(const std::string& path, std::string& reason) {
 
 // [SECTION] Start-up and the message loop
 
-CBodyApp::CBodyApp(CRunOptions options, std::unique_ptr<CRecording> replay)
-    : options_(std::move(options)), replay_(std::move(replay)) {}
+CBodyApp::CBodyApp(CRunOptions options, std::unique_ptr<CRecording> replay, net::CNetOptions network)
+    : options_(std::move(options)), networkOptions_(std::move(network)), replay_(std::move(replay)) {}
 
 CBodyApp::~CBodyApp() { ExitInstance(); }
 
@@ -152,12 +153,18 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
     }
 
     // The world asks the session's machine: the recording while one plays, else SDL.
+    // In a network session it asks the session's machine, which answers with both sides' inputs.
     platform::ISystem& system = platform_->System();
     // Anyone used to a pad's raw numbers can keep them: the command line or RawJoystick=1.
     platform_->SetRawJoystickNumbering(options_.rawJoystick || settings_->GetInt("Option", "RawJoystick", 0) != 0);
-    session_ = std::make_unique<CSessionDriver>(system, replay_.get());
+        if (networkOptions_.Any()) network_ = std::make_unique<CNetworkWindow>(system, networkOptions_);
+    session_ = std::make_unique<CSessionDriver>(network_ ? network_->System() : system, replay_.get());
     view_ = std::make_unique<CBodyView>(session_->System(), *settings_);
     session_->Attach(*view_, kVersionText, true);
+    if (network_ && !network_->Attach(*view_, *session_, kVersionText, error)) {
+        std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
+        return false;
+    }
     if (!options_.recordPath.empty() && !session_->StartRecording(options_.recordPath, error)) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         return false;
@@ -204,9 +211,13 @@ int CBodyApp::Run() {
                        const bool more = OnIdle(count);
                        AfterFrame();
                        // Without the focus the tick does nothing: wait for input rather than spin a core.
-                       if (activeView && !platform_->System().ViewHasFocus()) platform_->WaitForEvent(10);
+                       // A network session ticks on regardless.
+                       if (activeView && !network_ && !platform_->System().ViewHasFocus()) {
+                           platform_->WaitForEvent(10);
+                       }
                        return more;
                    });
+    if (network_) network_->Finish();
     std::string error;
     if (!session_->Finish(error)) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
@@ -234,7 +245,9 @@ bool CBodyApp::OnIdle(long count) {
         TimedemoFrame();
         return true;
     }
-    if (session_) {
+    if (network_) {
+        network_->Pass();
+    } else if (session_) {
         session_->WindowPass();
     } else {
         activeView->Tick();  // a view shown without a session of ours (a test's) ticks on its own
@@ -439,6 +452,7 @@ void CBodyApp::AfterFrame() {
     if (shell_->TakeEndReplayRequest()) EndReplay();
     ServiceShellRequests();
     TellShellSession();
+    if (network_) shell_->SetNetworkTexts(network_->CornerText(), network_->MessageText());
 
     if (options_.screenshotPath.empty()) return;
     CheckScreenshotProgress();
@@ -498,7 +512,8 @@ void CBodyApp::SaveScreenshot() {
 }
 
 void CBodyApp::TellShellSession() {
-    shell_->SetSession(session_->Recorder()->Recording(), Replaying());
+    // In a network session the options are the host's for the whole session.
+    shell_->SetSession(session_->Recorder()->Recording(), Replaying() || network_ != nullptr);
     if (Replaying()) shell_->SetReplayProgress(session_->ReplayTick(), replay_->LastTick());
     platform::JoystickCaps caps;
     shell_->SetJoystickPresent(platform_->System().GetJoystickCaps(1, caps));
@@ -557,6 +572,10 @@ void CBodyApp::WriteDump() {
         context.exportState = kStates[static_cast<int>(export_->Status())];
         context.exportPath = export_->OutputPath();
     }
+    if (network_) {
+        context.network = network_->StateName();
+        context.networkPort = network_->Port();
+    }
     CUiDumpState& ui = context.ui;
     ui.modal = shell_->ModalName();
     ui.menuOpen = shell_->MenuOpen();
@@ -597,13 +616,13 @@ void CBodyApp::ExitInstance() {
     if (session_) session_->Detach();
     view_.reset();
     session_.reset();
+    network_.reset();  // the session's machine, which the driver asked until now
     shell_.reset();
     frame_.reset();
     platform_.reset();
 }
 
 int RunWindowProgram(CRunOptions options, const char* argv0, const net::CNetOptions& network) {
-    (void)network;
     std::string reason;
     if (!options.screenshotPath.empty() && !CanWriteFileAt(options.screenshotPath, reason)) {
         // Said before the window opens, not after a whole run.
@@ -642,7 +661,11 @@ int RunWindowProgram(CRunOptions options, const char* argv0, const net::CNetOpti
         }
     }
     if (!options.dumpStatePath.empty()) std::signal(SIGUSR1, OnDumpSignal);
-    CBodyApp app(std::move(options), std::move(replay));
+    if (network.Any() && replay) {
+        std::fprintf(stderr, "vovazudor: --replay plays on one machine; it does not mix with --host or --join\n");
+        return 2;
+    }
+    CBodyApp app(std::move(options), std::move(replay), network);
     if (!app.InitInstance(RunningExecutablePath(argv0))) return 1;
     return app.Run();
 }

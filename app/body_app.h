@@ -13,6 +13,7 @@
 
 class CBodyView;
 class CExportJob;
+class CNetworkWindow;
 class CGlRenderer;
 class CSessionDriver;
 class CMainFrame;
@@ -28,7 +29,8 @@ public:
     CBodyView* activeView = nullptr;  ///< the view that drew the last frame; null until the first
 
     /// replay: the recording of --replay, already read (null without one).
-    explicit CBodyApp(CRunOptions options, std::unique_ptr<CRecording> replay = nullptr);
+    explicit CBodyApp(CRunOptions options, std::unique_ptr<CRecording> replay = nullptr,
+                      net::CNetOptions network = {});
     ~CBodyApp();
     CBodyApp(const CBodyApp&) = delete;
     CBodyApp& operator=(const CBodyApp&) = delete;
@@ -81,6 +83,8 @@ private:
     void FollowExport();
 
     CRunOptions options_;
+    net::CNetOptions networkOptions_;
+    std::unique_ptr<CNetworkWindow> network_;  ///< one side of a network session; null without
     std::unique_ptr<platform::IApplication> platform_;
     std::unique_ptr<CSettingsFile> settings_;
     std::string outputFolder_;  ///< where menu recordings go

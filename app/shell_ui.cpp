@@ -7,6 +7,7 @@
 
 #include "app/accelerators.h"
 #include "app/font_finder.h"
+#include "app/network_window.h"
 #include "app/settings/settings_file.h"
 #include "app/shell_style.h"
 #include "world/body_view.h"
@@ -47,6 +48,7 @@ void CShellUi::AddTexts(ImFontGlyphRangesBuilder& builder) const {
     builder.AddText(kExportRunning);
     builder.AddText(kExportDone);
     builder.AddText(kExportFailed);
+    builder.AddText(kNetworkWindowTexts);
 }
 
 void CShellUi::LoadFonts(float scale) {
@@ -123,6 +125,7 @@ void CShellUi::Draw(CBodyView& view) {
     signs.viewTop = viewTop;
     signs_.Draw(signs, now_);
     if (export_.kind != CExportShown::None) DrawExport();
+    DrawNetworkTexts();
     modalOpen_ = menuBar_.IsPopupOpen() || menuBar_.HasKeyboard() || about_.IsOpen() || controls_.IsOpen() ||
                  prompt_.IsOpen() || message_.IsOpen() ||
                  ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
@@ -210,6 +213,24 @@ void CShellUi::DrawExport() const {
     case CExportShown::None: return;
     }
     list->AddText(at, white, line.c_str());
+}
+
+void CShellUi::DrawNetworkTexts() const {
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    const float font = ImGui::GetFontSize();
+    // Below the frame-rate read-out in the same corner.
+    const float top = static_cast<float>(menuBarHeight_) + font * 2.0f;
+    if (!networkCorner_.empty()) {
+        list->AddText(ImVec2(font * 0.5f, top), IM_COL32(255, 255, 255, 255), networkCorner_.c_str());
+    }
+    if (networkMessage_.empty()) return;
+    // In the middle of the view, on a dark band so it reads over the floor.
+    const ImVec2 text = ImGui::CalcTextSize(networkMessage_.c_str());
+    const ImVec2 at((size.x - text.x) * 0.5f, (size.y - text.y) * 0.5f);
+    list->AddRectFilled(ImVec2(at.x - font, at.y - font * 0.5f), ImVec2(at.x + text.x + font, at.y + text.y + font * 0.5f),
+                        IM_COL32(0, 0, 0, 170), font * 0.3f);
+    list->AddText(at, IM_COL32(255, 255, 255, 255), networkMessage_.c_str());
 }
 
 bool CShellUi::IsModalOpen() const { return modalOpen_; }

@@ -71,6 +71,12 @@ public:
         recording_ = recording;
         replaying_ = replaying;
     }
+    /// A network session's corner line (peer, round trip, input delay) and its message
+    /// for the middle of the view; "" for none.
+    void SetNetworkTexts(std::string corner, std::string message) {
+        networkCorner_ = std::move(corner);
+        networkMessage_ = std::move(message);
+    }
     /// The record command was chosen since the last call.
     bool TakeRecordRequest() { return Take(recordRequested_); }
     /// What the export shows; exportable: a finished recording of this session can be exported now.
@@ -129,6 +135,8 @@ private:
     void DrawRecordingMark() const;
     /// The export's progress or result in the view's lower left corner.
     void DrawExport() const;
+    /// The network session's corner line and message.
+    void DrawNetworkTexts() const;
 
     CSettingsFile& settings_;
     CMenuBar menuBar_;
@@ -161,4 +169,6 @@ private:
     long replayTick_ = 0;
     long replayTicks_ = 0;
     std::uint32_t now_ = 0;
+    std::string networkCorner_;
+    std::string networkMessage_;
 };

@@ -62,6 +62,9 @@ void WriteDump(std::FILE* f, const CBodyView& view, const CDumpContext& context)
                  view.pickHit ? 1 : 0, viewTop, view.viewWidth, view.viewHeight, GlContextsCreated());
     // The last pointer position the view saw lets a test wait for the program to catch up.
     std::fprintf(f, " \"lastMouse\": [%d, %d],\n", view.lastMouse.x, view.lastMouse.y);
+    if (*context.network) {
+        std::fprintf(f, " \"network\": \"%s\", \"networkPort\": %d,\n", context.network, context.networkPort);
+    }
     // The shell's side: a test sends a key and waits until the UI has taken it and shows what it should.
     std::fprintf(f, " \"modal\": \"%s\", \"menuOpen\": %d, \"textField\": %d, \"framesOwed\": %d,\n", ui.modal,
                  ui.menuOpen ? 1 : 0, ui.textField ? 1 : 0, ui.framesOwed ? 1 : 0);

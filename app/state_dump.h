@@ -34,6 +34,8 @@ struct CDumpContext {
     bool replaying = false;  ///< a recording is playing
     const char* exportState = "idle";  ///< the menu's export: "idle", "running", "done" or "failed"
     std::string exportPath;            ///< the video it makes
+    const char* network = "";  ///< a network session's state: waiting, joining, playing, ended; "" for none
+    int networkPort = 0;       ///< the port a hosting window listens on
     CUiDumpState ui;
 };
 

@@ -13,6 +13,10 @@ constexpr int kPings = 4;
 constexpr std::uint32_t kTickMs = 20;
 /// How long a finishing peer waits for the other to have its last inputs.
 constexpr std::uint32_t kFinishWaitMs = 2000;
+/// While running, a ping this often keeps the round trip current.
+constexpr std::uint32_t kPingEveryMs = 1000;
+/// Pings while running are numbered from here on, apart from the handshake's.
+constexpr std::uint32_t kRunningPingBase = 1000;
 
 std::uint32_t SteadyMs() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -71,9 +75,7 @@ std::string CNetSession::Who() const {
     return address.empty() ? "the peer" : "the peer at " + address;
 }
 
-std::uint32_t CNetSession::RoundTripMs() const {
-    return state_ == State::Running ? transport_.RoundTripMs() : startRoundTrip_;
-}
+std::uint32_t CNetSession::RoundTripMs() const { return roundTrip_; }
 
 void CNetSession::Service(std::uint32_t waitMs, std::uint32_t nowMs) {
     CEnetTransport::CEvent e = transport_.Poll(waitMs);
@@ -110,6 +112,11 @@ void CNetSession::Service(std::uint32_t waitMs, std::uint32_t nowMs) {
         }
         e = transport_.Poll(0);
     }
+    // While running each side keeps measuring, so the corner shows the round trip of now.
+    if (state_ == State::Running && nowMs - lastPingMs_ >= kPingEveryMs) {
+        lastPingMs_ = nowMs;
+        SendPing(nowMs, ++runningPings_ + kRunningPingBase);
+    }
     transport_.Flush();
 }
 
@@ -118,18 +125,18 @@ void CNetSession::OnMessage(const CMessage& m, std::uint32_t nowMs) {
     case MessageKind::Hello:
         if (settings_.hosting && state_ == State::Handshake) {
             OnHello(m);
-            if (state_ == State::Handshake) SendPing(nowMs);
+            if (state_ == State::Handshake) SendPing(nowMs, 1);
         }
         break;
-    case MessageKind::Ping:
-        if (!settings_.hosting) {
-            CMessage pong = m;
-            pong.kind = MessageKind::Pong;
-            transport_.SendReliable(pong);
-        }
+    case MessageKind::Ping: {
+        CMessage pong = m;
+        pong.kind = MessageKind::Pong;
+        transport_.SendReliable(pong);
         break;
+    }
     case MessageKind::Pong:
         if (settings_.hosting && state_ == State::Handshake) OnPong(m, nowMs);
+        if (state_ == State::Running && m.sequence > kRunningPingBase) roundTrip_ = nowMs - m.clock;
         break;
     case MessageKind::Welcome:
         if (!settings_.hosting && state_ == State::Handshake) OnWelcome(m);
@@ -188,10 +195,10 @@ void CNetSession::OnRefuse(const CMessage& m) {
     report_ = Who() + " refused the session: it" + why;
 }
 
-void CNetSession::SendPing(std::uint32_t nowMs) {
+void CNetSession::SendPing(std::uint32_t nowMs, std::uint32_t sequence) {
     CMessage ping;
     ping.kind = MessageKind::Ping;
-    ping.sequence = static_cast<std::uint32_t>(pongs_ + 1);
+    ping.sequence = sequence;
     ping.clock = nowMs;
     transport_.SendReliable(ping);
 }
@@ -200,17 +207,18 @@ void CNetSession::OnPong(const CMessage& m, std::uint32_t nowMs) {
     if (m.sequence != static_cast<std::uint32_t>(pongs_ + 1)) return;
     bestRoundTrip_ = std::min(bestRoundTrip_, nowMs - m.clock);
     if (++pongs_ < kPings) {
-        SendPing(nowMs);
+        SendPing(nowMs, static_cast<std::uint32_t>(pongs_ + 1));
         return;
     }
-    startRoundTrip_ = bestRoundTrip_;
-    const int delay = settings_.inputDelay > 0 ? settings_.inputDelay : InputDelayFor(startRoundTrip_);
+    roundTrip_ = bestRoundTrip_;
+    const int delay = settings_.inputDelay > 0 ? settings_.inputDelay : InputDelayFor(roundTrip_);
     CMessage welcome;
     welcome.kind = MessageKind::Welcome;
     welcome.inputDelay = static_cast<std::uint8_t>(delay);
     welcome.gravity = gravity_;
     welcome.fastForward = fastForward_;
     welcome.worldHash = settings_.worldHash;
+    welcome.clock = roundTrip_;
     transport_.SendReliable(welcome);
     StartRunning(delay);
 }
@@ -223,7 +231,7 @@ void CNetSession::OnWelcome(const CMessage& m) {
     }
     gravity_ = m.gravity;
     fastForward_ = m.fastForward;
-    startRoundTrip_ = transport_.RoundTripMs();
+    roundTrip_ = m.clock;  // as the host measured it
     StartRunning(settings_.inputDelay > 0 ? settings_.inputDelay : m.inputDelay);
 }
 

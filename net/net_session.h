@@ -50,7 +50,7 @@ public:
     bool Hosting() const { return settings_.hosting; }
     std::uint16_t Port() const { return transport_.Port(); }
     std::string PeerAddress() const { return transport_.PeerAddress(); }
-    /// The round trip measured at the start (ms), then ENet's running mean.
+    /// The round trip (ms): the least of the handshake's pings, then the latest ping's.
     std::uint32_t RoundTripMs() const;
     int InputDelay() const { return lockstep_ ? lockstep_->InputDelay() : 0; }
     /// The options of the session (the host's), once running.
@@ -92,7 +92,7 @@ private:
     void OnWelcome(const CMessage& m);
     void OnRefuse(const CMessage& m);
     void Refuse(RefuseReason reason, const std::string& report);
-    void SendPing(std::uint32_t nowMs);
+    void SendPing(std::uint32_t nowMs, std::uint32_t sequence);
     void StartRunning(int inputDelay);
     std::string Who() const;
 
@@ -108,7 +108,9 @@ private:
     bool heard_ = false;
     int pongs_ = 0;
     std::uint32_t bestRoundTrip_ = UINT32_MAX;
-    std::uint32_t startRoundTrip_ = 0;
+    std::uint32_t roundTrip_ = 0;
+    std::uint32_t lastPingMs_ = 0;
+    std::uint32_t runningPings_ = 0;
     bool peerEnded_ = false;
     long peerEndTick_ = 0;
     long rejected_ = 0;

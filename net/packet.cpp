@@ -166,6 +166,7 @@ void WriteBody(CWriter& w, const CMessage& m) {
         w.U8(m.gravity ? 1 : 0);
         w.U8(m.fastForward ? 1 : 0);
         w.U64(m.worldHash);
+        w.U32(m.clock);
         break;
     case MessageKind::Refuse:
         w.U8(static_cast<std::uint8_t>(m.refuse));
@@ -209,7 +210,7 @@ bool ReadBody(CReader& r, CMessage& m) {
     case MessageKind::Hello: return r.U8(m.protocol) && r.Text(m.version) && r.U64(m.worldHash);
     case MessageKind::Welcome:
         return r.U8(m.inputDelay) && m.inputDelay >= 1 && m.inputDelay <= kMaxInputDelay && r.Bool(m.gravity) &&
-               r.Bool(m.fastForward) && r.U64(m.worldHash);
+               r.Bool(m.fastForward) && r.U64(m.worldHash) && r.U32(m.clock);
     case MessageKind::Refuse:
         if (!r.U8(byte) || byte < 1 || byte > static_cast<std::uint8_t>(RefuseReason::Busy)) return false;
         m.refuse = static_cast<RefuseReason>(byte);

@@ -5,9 +5,9 @@
 // is short, long, of an unknown kind or out of range is refused whole.
 //
 //   Hello    joiner -> host (reliable)   protocol, program version, start-world hash
-//   Welcome  host -> joiner (reliable)   input delay, the host's options, start-world hash
+//   Welcome  host -> joiner (reliable)   input delay, the host's options, start-world hash, round trip
 //   Refuse   either (reliable)           why the session cannot be, and the sender's version
-//   Ping     host -> joiner (reliable)   a sequence and the host's clock; Pong echoes it
+//   Ping     either (reliable)           a sequence and the sender's clock; Pong echoes it
 //   Inputs   either (unsequenced)        the sender's inputs of up to 8 ticks, what it has of
 //                                        ours, and its world hash after one tick
 //   Edits    either (reliable)           mouse edits of one tick, in the order they were made
@@ -63,7 +63,7 @@ struct CMessage {
     bool fastForward = true;                     ///< Welcome
     RefuseReason refuse = RefuseReason::Version; ///< Refuse
     std::uint32_t sequence = 0;                  ///< Ping, Pong
-    std::uint32_t clock = 0;                     ///< Ping, Pong: the host's milliseconds
+    std::uint32_t clock = 0;                     ///< Ping, Pong: the sender's milliseconds; Welcome: the round trip
     std::uint32_t firstTick = 0;                 ///< Inputs: tick of inputs[0], from 1; Edits, End: the tick
     int count = 0;                               ///< Inputs: 1..8; Edits: 1..kEditsPerMessage
     CPlayerInput inputs[kInputsPerPacket];       ///< Inputs
