@@ -38,6 +38,8 @@ struct StateDump {
     long sequence = 0;
     int frameCount = 0, selectedFigure = 0, viewTop = 0, viewWidth = 0, viewHeight = 0;
     int glContexts = 0;
+    long ticks = 0;          ///< updating ticks run so far
+    std::string network;     ///< a network session's state ("waiting", "playing", ...); "" for none
     bool dragActive = false, fastForward = false, useGravity = false;
     int lastMouseX = 0, lastMouseY = 0;  ///< view pixel the view last saw the pointer at during a drag
     std::string modal;       ///< open dialog, prompt or question: "about", "controls", "open", "save", "replace" or ""
@@ -104,6 +106,8 @@ inline bool ParseStateDump(const std::string& text, StateDump& out) {
     out.viewWidth = root["viewWidth"].Int();
     out.viewHeight = root["viewHeight"].Int();
     out.glContexts = root["glContexts"].Int();
+    out.ticks = static_cast<long>(root["ticks"].Num());
+    out.network = root["network"].text;
     out.dragActive = root["dragActive"].Int() != 0;
     out.fastForward = root["fastForward"].Int() != 0;
     out.useGravity = root["useGravity"].Int() != 0;
@@ -389,6 +393,24 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             const std::string id = SearchWindow();
+            if (!id.empty() || !Running() || std::chrono::steady_clock::now() > deadline) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    /// The window of this very process, when several programs share the display; "" when none shows.
+    std::string OwnWindowId() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const std::string command = "DISPLAY=" + display_ + " xdotool search --all --pid " + std::to_string(pid_) +
+                                    " --name '^Vovazudor$' 2>/dev/null";
+        for (;;) {
+            std::string id;
+            if (FILE* p = popen(command.c_str(), "r")) {
+                char line[64];
+                if (fgets(line, sizeof line, p)) id = line;
+                pclose(p);
+            }
+            while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
             if (!id.empty() || !Running() || std::chrono::steady_clock::now() > deadline) return id;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

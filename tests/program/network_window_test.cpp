@@ -1,0 +1,113 @@
+// Two windows on one X server, one hosting a network session and one joining
+// it: keys pressed in each window move that window's own figure, on both
+// screens, while the other window is in the background and ticks on.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "support/window_program.h"
+#include "support/xvfb_server.h"
+
+using testing_support::StateDump;
+using testing_support::WindowProgram;
+using testing_support::XvfbServer;
+
+namespace {
+
+/// How far a figure's pelvis has walked on the floor since a dump.
+double Walked(const StateDump& now, const StateDump& then, int figure) {
+    const CVector d = now.points[figure][0].position - then.points[figure][0].position;
+    return std::sqrt(d.x * d.x + d.y * d.y);
+}
+
+/// A walk of this many units is no sway of a standing figure.
+constexpr double kWalk = 3.0;
+
+class NetworkWindows : public ::testing::Test {
+protected:
+    XvfbServer xvfb;
+    std::unique_ptr<WindowProgram> host, joiner;
+    std::string hostWindow, joinerWindow;
+
+    void SetUp() override { ASSERT_TRUE(xvfb.start()) << "Xvfb did not start (is the package xvfb installed?)"; }
+    void TearDown() override {
+        host.reset();
+        joiner.reset();
+        xvfb.stop();
+    }
+
+    /// The port the hosting window says it waits on; 0 when it never says.
+    int HostPort() {
+        const std::regex said("hosting on port ([0-9]+)");
+        return host->WaitUntil([&](const StateDump& d) { return d.network == "waiting"; })
+                   ? [&] {
+                         std::smatch m;
+                         const std::string err = host->Stderr();
+                         return std::regex_search(err, m, said) ? std::stoi(m[1]) : 0;
+                     }()
+                   : 0;
+    }
+
+    /// Holds key in the window until its figure has walked kWalk on that window's screen.
+    void Walk(WindowProgram& program, const std::string& window, const std::string& key, int figure,
+              StateDump& before, StateDump& after) {
+        ASSERT_TRUE(program.Dump(before));
+        ASSERT_TRUE(program.Xdotool("windowfocus --sync " + window));
+        ASSERT_TRUE(program.Xdotool("keydown " + key));
+        const bool walked =
+            program.WaitUntil([&](const StateDump& d) { return Walked(d, before, figure) > kWalk; }, after);
+        program.Xdotool("keyup " + key);
+        ASSERT_TRUE(walked) << "figure " << figure << " never walked with " << key << "; " << program.Stderr();
+    }
+};
+
+TEST_F(NetworkWindows, KeysInEachWindowMoveItsOwnFigureOnBothScreens) {
+    host = std::make_unique<WindowProgram>(xvfb.display());
+    ASSERT_TRUE(host->Start({"--host", "0"}));
+    hostWindow = host->OwnWindowId();
+    ASSERT_FALSE(hostWindow.empty()) << host->Stderr();
+    const int port = HostPort();
+    ASSERT_NE(port, 0) << host->Stderr();
+
+    joiner = std::make_unique<WindowProgram>(xvfb.display());
+    ASSERT_TRUE(joiner->Start({"--join", "127.0.0.1:" + std::to_string(port)}));
+    joinerWindow = joiner->OwnWindowId();
+    ASSERT_FALSE(joinerWindow.empty()) << joiner->Stderr();
+    StateDump d;
+    ASSERT_TRUE(joiner->WaitUntil([](const StateDump& s) { return s.network == "playing" && s.ticks > 20; }, d))
+        << joiner->Stderr();
+    ASSERT_TRUE(host->WaitUntil([](const StateDump& s) { return s.network == "playing" && s.ticks > 20; }, d))
+        << host->Stderr();
+
+    // The host walks figure 0 with the Left arrow, in its window, once both stand still.
+    ASSERT_TRUE(host->WaitForFiguresAtRest());
+    StateDump joinerBefore;
+    ASSERT_TRUE(joiner->Dump(joinerBefore));
+    StateDump hostBefore, hostAfter;
+    Walk(*host, hostWindow, "Left", 0, hostBefore, hostAfter);
+    EXPECT_LT(Walked(hostAfter, hostBefore, 1), kWalk) << "the joiner's figure stays where it was";
+    StateDump joinerSees;
+    EXPECT_TRUE(joiner->WaitUntil(
+        [&](const StateDump& s) { return s.ticks >= hostAfter.ticks && Walked(s, joinerBefore, 0) > kWalk; },
+        joinerSees))
+        << "the joiner's screen never showed figure 0 walking";
+
+    // The joiner walks figure 1 with the Up arrow, in its window; the host's is in the background.
+    ASSERT_TRUE(joiner->WaitForFiguresAtRest());
+    StateDump hostBefore2;
+    ASSERT_TRUE(host->Dump(hostBefore2));
+    StateDump joinerBefore2, joinerAfter;
+    Walk(*joiner, joinerWindow, "Up", 1, joinerBefore2, joinerAfter);
+    EXPECT_LT(Walked(joinerAfter, joinerBefore2, 0), kWalk) << "the host's figure stays where it was";
+    StateDump hostSees;
+    EXPECT_TRUE(host->WaitUntil(
+        [&](const StateDump& s) { return s.ticks >= joinerAfter.ticks && Walked(s, hostBefore2, 1) > kWalk; },
+        hostSees))
+        << "the host's screen never showed figure 1 walking";
+}
+
+}  // namespace
