@@ -449,6 +449,12 @@ void CBodyApp::AfterFrame() {
     if (shell_->TakeRecordRequest()) ToggleRecording();
     if (shell_->TakeExportRequest()) StartExport();
     FollowExport();
+    std::string option, value;
+    if (shell_->TakeNetworkRequest(option, value)) {
+        relaunch_ = {option, value};
+        if (!options_.dumpStatePath.empty()) relaunch_.insert(relaunch_.end(), {"--dump-state", options_.dumpStatePath});
+        platform_->RequestQuit();
+    }
     if (shell_->TakeEndReplayRequest()) EndReplay();
     ServiceShellRequests();
     TellShellSession();
@@ -665,7 +671,23 @@ int RunWindowProgram(CRunOptions options, const char* argv0, const net::CNetOpti
         std::fprintf(stderr, "vovazudor: --replay plays on one machine; it does not mix with --host or --join\n");
         return 2;
     }
-    CBodyApp app(std::move(options), std::move(replay), network);
-    if (!app.InitInstance(RunningExecutablePath(argv0))) return 1;
-    return app.Run();
+    const std::string executable = RunningExecutablePath(argv0);
+    std::vector<std::string> relaunch;
+    int status = 0;
+    {
+        CBodyApp app(std::move(options), std::move(replay), network);
+        if (!app.InitInstance(executable)) return 1;
+        status = app.Run();
+        relaunch = app.RelaunchArguments();
+    }
+    if (relaunch.empty()) return status;
+    // A session chosen from the menu starts in a fresh world: the program again, with its options.
+    std::vector<char*> words;
+    std::string self = executable;
+    words.push_back(self.data());
+    for (std::string& w : relaunch) words.push_back(w.data());
+    words.push_back(nullptr);
+    execv(self.c_str(), words.data());
+    std::fprintf(stderr, "vovazudor: cannot start the network session (%s): %s\n", self.c_str(), std::strerror(errno));
+    return 1;
 }

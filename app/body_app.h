@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/run_options.h"
 #include "net/net_options.h"
@@ -39,6 +40,9 @@ public:
     bool InitInstance(const std::string& executablePath);
     /// The message loop until the window closes; the process exit status.
     int Run();
+    /// After Run: the command-line words to start the program again with (a network session
+    /// chosen from the menu); empty for none.
+    const std::vector<std::string>& RelaunchArguments() const { return relaunch_; }
     /// The framework's idle pass; once a frame has been drawn, one tick per call and always more.
     bool OnIdle(long count);
 
@@ -85,6 +89,7 @@ private:
     CRunOptions options_;
     net::CNetOptions networkOptions_;
     std::unique_ptr<CNetworkWindow> network_;  ///< one side of a network session; null without
+    std::vector<std::string> relaunch_;
     std::unique_ptr<platform::IApplication> platform_;
     std::unique_ptr<CSettingsFile> settings_;
     std::string outputFolder_;  ///< where menu recordings go

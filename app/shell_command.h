@@ -21,4 +21,6 @@ enum class ShellCommand {
     Fullscreen,    ///< the window fills the screen or goes back (F11, Alt+Enter)
     Screenshot,    ///< the next frame as a PNG in the pictures folder (F12)
     ControlsHelp,  ///< the overlay listing every control (F1)
+    HostSession,  ///< the dialog for the port, then a network session as host
+    JoinSession,  ///< the dialog for the host's address, then a network session as joiner
 };

@@ -44,6 +44,7 @@ void CShellUi::AddTexts(ImFontGlyphRangesBuilder& builder) const {
     CMessageDialog::AddHeadlines(builder);
     CControlsOverlay::AddTexts(builder);
     CStatusSigns::AddTexts(builder);
+    CNetworkPrompt::AddTexts(builder);
     builder.AddText(kRecordingMark);
     builder.AddText(kExportRunning);
     builder.AddText(kExportDone);
@@ -88,7 +89,8 @@ void CShellUi::LoadFonts(float scale) {
 }
 
 void CShellUi::Draw(CBodyView& view) {
-    const bool dialogOpen = about_.IsOpen() || controls_.IsOpen() || prompt_.IsOpen() || message_.IsOpen();
+    const bool dialogOpen = about_.IsOpen() || controls_.IsOpen() || prompt_.IsOpen() || message_.IsOpen() ||
+                            networkPrompt_.IsOpen();
     ShellCommand command = ShellCommand::None;
     if (!dialogOpen && !menuBar_.IsPopupOpen()) {
         command = PollAccelerators();
@@ -111,6 +113,7 @@ void CShellUi::Draw(CBodyView& view) {
     controls_.Draw();
     prompt_.Draw(doc_);
     message_.Draw();
+    if (networkPrompt_.Draw()) networkRequested_ = true;
     menuBarHeight_ = static_cast<int>(std::ceil(menuBar_.Height()));
     if (recording_) DrawRecordingMark();
     const float viewTop = static_cast<float>(menuBarHeight_);
@@ -127,7 +130,7 @@ void CShellUi::Draw(CBodyView& view) {
     if (export_.kind != CExportShown::None) DrawExport();
     DrawNetworkTexts();
     modalOpen_ = menuBar_.IsPopupOpen() || menuBar_.HasKeyboard() || about_.IsOpen() || controls_.IsOpen() ||
-                 prompt_.IsOpen() || message_.IsOpen() ||
+                 prompt_.IsOpen() || message_.IsOpen() || networkPrompt_.IsOpen() ||
                  ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
@@ -160,6 +163,13 @@ void CShellUi::Execute(ShellCommand command, CBodyView& view) {
     case ShellCommand::FileNew: doc_.OnNewDocument(); break;
     case ShellCommand::FileOpen: prompt_.Open(CPathPrompt::OpenFile, doc_.PathName()); break;
     case ShellCommand::FileSave: Save(); break;
+    // A session starts in a fresh world; one already running is not left from here.
+    case ShellCommand::HostSession:
+        if (!replaying_) networkPrompt_.Open(CNetworkPrompt::Host);
+        break;
+    case ShellCommand::JoinSession:
+        if (!replaying_) networkPrompt_.Open(CNetworkPrompt::Join);
+        break;
     case ShellCommand::NextPane:
     case ShellCommand::PreviousPane:
     case ShellCommand::None: break;  // one pane only: nothing to switch to
@@ -239,6 +249,7 @@ const char* CShellUi::ModalName() const {
     if (about_.IsOpen()) return "about";
     if (controls_.IsOpen()) return "controls";
     if (message_.IsOpen()) return "message";
+    if (networkPrompt_.IsOpen()) return networkPrompt_.CurrentMode() == CNetworkPrompt::Host ? "host" : "join";
     if (prompt_.IsOpen()) {
         if (prompt_.IsAskingToReplace()) return "replace";
         return prompt_.CurrentMode() == CPathPrompt::OpenFile ? "open" : "save";

@@ -15,6 +15,7 @@
 #include "app/controls_overlay.h"
 #include "app/menu_bar.h"
 #include "app/message_dialog.h"
+#include "app/network_prompt.h"
 #include "app/path_prompt.h"
 #include "app/shell_command.h"
 #include "app/status_signs.h"
@@ -52,14 +53,14 @@ public:
     /// The controls overlay (F1) shows.
     bool OverlayShown() const { return overlay_.IsShown(); }
     /// The open dialog, prompt or question by a short name ("about", "controls", "open", "save",
-    /// "replace", "message"); "" when none. For state dumps, so a test can wait for it.
+    /// "replace", "message", "host", "join"); "" when none. For state dumps, so a test can wait for it.
     const char* ModalName() const;
     /// A popup of the menu bar is open or the keyboard is on the bar.
     bool MenuOpen() const { return menuBar_.IsPopupOpen() || menuBar_.HasKeyboard(); }
     /// Items of the open menu popup shown disabled in the last frame.
     int DisabledMenuItems() const { return menuBar_.DisabledItemsShown(); }
     /// A text field has the keyboard: typed characters go into it.
-    bool TextFieldHasKeyboard() const { return prompt_.NameHasKeyboard(); }
+    bool TextFieldHasKeyboard() const { return prompt_.NameHasKeyboard() || networkPrompt_.TextHasKeyboard(); }
     /// Height of the menu bar in pixels; the view gets the client area below it.
     int MenuBarHeight() const;
     /// The exit command was chosen.
@@ -76,6 +77,14 @@ public:
     void SetNetworkTexts(std::string corner, std::string message) {
         networkCorner_ = std::move(corner);
         networkMessage_ = std::move(message);
+    }
+    /// A network session was asked for from the menu since the last call: the command-line
+    /// words that start it ("--host" PORT or "--join" HOST:PORT).
+    bool TakeNetworkRequest(std::string& option, std::string& value) {
+        if (!Take(networkRequested_)) return false;
+        option = networkPrompt_.CurrentMode() == CNetworkPrompt::Host ? "--host" : "--join";
+        value = networkPrompt_.Value();
+        return true;
     }
     /// The record command was chosen since the last call.
     bool TakeRecordRequest() { return Take(recordRequested_); }
@@ -146,6 +155,8 @@ private:
     CMessageDialog message_;
     CControlsOverlay overlay_;
     CStatusSigns signs_;
+    CNetworkPrompt networkPrompt_;
+    bool networkRequested_ = false;
     CBodyDoc doc_;
     ImVector<ImWchar> glyphRanges_;  ///< must outlive the font atlas build
     bool japaneseFont_ = false;
