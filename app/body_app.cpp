@@ -404,18 +404,35 @@ void CBodyApp::OnEvent(const platform::WindowEvent& e) {
             // A playing recording steers the figures: the mouse only reaches the menu.
             if (e.button == 1 && !io.WantCaptureMouse && !Replaying()) {
                 viewHasPress_ = true;
-                OnLButtonDown(*view_, e.ctrl, frame_->ToView(e.x, e.y));
+                if (network_) {
+                    platform_->System().CaptureMouse(true);
+                    network_->QueueMouse(net::CMouseEvent::Down, frame_->ToView(e.x, e.y), e.ctrl, e.shift);
+                } else {
+                    OnLButtonDown(*view_, e.ctrl, frame_->ToView(e.x, e.y));
+                }
             }
             break;
         case EventType::MouseUp:
             // Only a press the view got ends in the view; a click on the menu never selects.
             if (e.button == 1 && viewHasPress_) {
                 viewHasPress_ = false;
-                OnLButtonUp(*view_, e.ctrl, frame_->ToView(e.x, e.y));
+                if (network_) {
+                    platform_->System().CaptureMouse(false);
+                    network_->QueueMouse(net::CMouseEvent::Up, frame_->ToView(e.x, e.y), e.ctrl, e.shift);
+                } else {
+                    OnLButtonUp(*view_, e.ctrl, frame_->ToView(e.x, e.y));
+                }
             }
             break;
         case EventType::MouseMove:
-            if (viewHasPress_ || (!io.WantCaptureMouse && !Replaying())) OnMouseMove(*view_, e.shift, frame_->ToView(e.x, e.y));
+            // In a network session only our own drags travel: the world's drag may be the peer's.
+            if (network_) {
+                if (viewHasPress_) {
+                    network_->QueueMouse(net::CMouseEvent::Move, frame_->ToView(e.x, e.y), e.ctrl, e.shift);
+                }
+            } else if (viewHasPress_ || (!io.WantCaptureMouse && !Replaying())) {
+                OnMouseMove(*view_, e.shift, frame_->ToView(e.x, e.y));
+            }
             break;
         case EventType::Wheel:
             // Only the drawing zooms, so a playing recording may be zoomed too.

@@ -5,9 +5,11 @@
 
 #include "app/body_app.h"
 #include "app/command_line.h"
+#include "app/peer_mouse.h"
 #include "app/settings/settings_location.h"
 #include "app/version.h"
 #include "app/video_export.h"
+#include "net/network_headless.h"
 #include "session/headless_run.h"
 
 namespace {
@@ -53,6 +55,13 @@ const char kUsage[] =
     "                            rate the session ran)\n"
     "      --progress-fd N       write 'DONE TOTAL' ticks lines to descriptor N\n"
     "\n"
+    "Network session (with the window, or with --simulate N and --input):\n"
+    "      --host PORT           wait for one player to join at PORT (0: any\n"
+    "                            free port) and play figure 0\n"
+    "      --join HOST:PORT      join the player hosting at HOST:PORT, play figure 1\n"
+    "      --input-delay N       ticks (1 to 8) between a key and its tick; by\n"
+    "                            default chosen from the round trip\n"
+    "\n"
     "  -h, --help                show this text\n"
     "  -V, --version             show the version\n"
     "\n"
@@ -84,13 +93,21 @@ int Run(int argc, char** argv) {
             std::puts(kVersionText);
             return 0;
         case CCommandLine::Mode::Headless:
+            if (line.network.Any()) {
+                // A window peer's mouse runs here through the same handlers, in the frame it clicked in.
+                CPeerMouse mouse(line.network.hosting ? 0 : 1);
+                return net::RunHeadlessPeer(line.headless, line.network, kVersionText,
+                                            [&mouse](CBodyView& view, int side, const net::CLockstep::CMouse& m) {
+                                                mouse.Apply(view, side, m);
+                                            });
+            }
             return RunHeadless(line.headless, kVersionText);
         case CCommandLine::Mode::Export:
             return RunExport(line.exported, kVersionText);
         case CCommandLine::Mode::Window:
             break;
     }
-    return RunWindowProgram(std::move(line.window), argv0);
+    return RunWindowProgram(std::move(line.window), argv0, line.network);
 }
 
 }  // namespace

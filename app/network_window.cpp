@@ -1,5 +1,6 @@
 #include "app/network_window.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "net/world_hash.h"
@@ -22,7 +23,7 @@ constexpr std::uint32_t kResendMs = 20;  ///< while waiting, our newest inputs g
 }  // namespace
 
 CNetworkWindow::CNetworkWindow(platform::ISystem& local, net::CNetOptions options)
-    : local_(local), options_(std::move(options)), machine_(&local) {}
+    : local_(local), options_(std::move(options)), machine_(&local), mouse_(options_.hosting ? 0 : 1) {}
 
 CNetworkWindow::~CNetworkWindow() { Finish(); }
 
@@ -42,6 +43,9 @@ bool CNetworkWindow::Attach(CBodyView& world, CSessionDriver& driver, const char
     session_ = std::make_unique<net::CNetSession>(s);
     if (!session_->Open(error)) return false;
     play_ = std::make_unique<net::CNetworkPlay>(*session_, machine_, world);
+    play_->SetMouseApplier([this](CBodyView& view, int side, const net::CLockstep::CMouse& mouse) {
+        mouse_.Apply(view, side, mouse);
+    });
     driver.AddHooks(*play_);
     if (options_.hosting) Say("hosting on port " + std::to_string(session_->Port()) + "; waiting for a player to join");
     return true;
@@ -81,7 +85,7 @@ void CNetworkWindow::Pass() {
             Say(ended_);
         }
         if (!play_->GateOpen() && world_->UpdateDue()) {
-            play_->OpenGate(LocalInput(), {});
+            play_->OpenGate(LocalInput(), TakeMouse());
             lastSend_ = now;
         }
         if (play_->CanRun()) {
@@ -94,6 +98,29 @@ void CNetworkWindow::Pass() {
     }
     world_->RenderFrame();
     local_.Sleep(CBodyView::kSleepAfterFrameMs);
+}
+
+void CNetworkWindow::QueueMouse(net::CMouseEvent::Type type, CPoint at, bool ctrl, bool shift) {
+    if (!playing_ || play_->Alone()) return;  // no session to send it in: nothing happens
+    net::CMouseEvent e;
+    e.type = type;
+    e.x = at.x;
+    e.y = at.y;
+    e.ctrl = ctrl;
+    e.shift = shift;
+    pendingMouse_.push_back(e);
+}
+
+net::CLockstep::CMouse CNetworkWindow::TakeMouse() {
+    net::CLockstep::CMouse mouse;
+    // The frame on screen now is the one these events were made in.
+    std::copy(world_->modelViewMatrix, world_->modelViewMatrix + 16, mouse.view.modelView);
+    std::copy(world_->projectionMatrix, world_->projectionMatrix + 16, mouse.view.projection);
+    std::copy(world_->viewport, world_->viewport + 4, mouse.view.viewport);
+    const std::size_t n = std::min<std::size_t>(pendingMouse_.size(), net::CLockstep::kMostMouseEventsPerTick);
+    mouse.events.assign(pendingMouse_.begin(), pendingMouse_.begin() + static_cast<std::ptrdiff_t>(n));
+    pendingMouse_.erase(pendingMouse_.begin(), pendingMouse_.begin() + static_cast<std::ptrdiff_t>(n));
+    return mouse;
 }
 
 void CNetworkWindow::Finish() {

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/net_options.h"
 #include "net/net_session.h"
 #include "net/network_play.h"
 #include "net/network_system.h"
+#include "app/peer_mouse.h"
 
 class CBodyView;
 class CSessionDriver;
@@ -35,6 +37,9 @@ public:
     void Pass();
     /// Ends the session politely (at exit).
     void Finish();
+    /// A mouse event of ours in the view: it goes out with our next input and runs, on both
+    /// machines, before the tick that input is for.
+    void QueueMouse(net::CMouseEvent::Type type, CPoint at, bool ctrl, bool shift);
 
     /// The line for the view's corner while the session runs ("" before).
     std::string CornerText() const;
@@ -48,6 +53,8 @@ public:
 private:
     /// Our input now, as this side's record: our keys (none without the focus).
     net::CPlayerInput LocalInput();
+    /// Our mouse events since the last gate, with the frame they were made in.
+    net::CLockstep::CMouse TakeMouse();
     void StartPlaying();
     void Say(const std::string& line);
 
@@ -61,4 +68,6 @@ private:
     bool playing_ = false;
     std::string ended_;  ///< why the session is over, for the message
     std::uint32_t lastSend_ = 0;
+    CPeerMouse mouse_;
+    std::vector<net::CMouseEvent> pendingMouse_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Our one ENet connection: a host that takes exactly one peer, or a joiner
-// that connects to one. Channel 0 is reliable and ordered (handshake, edits,
-// end); channel 1 unsequenced (inputs). Datagrams from any address but the
+// that connects to one. Channel 0 is reliable and ordered (handshake, mouse
+// events, end); channel 1 unsequenced (inputs). Datagrams from any address but the
 // peer's, and packets that do not parse as a message, are dropped and counted.
 
 #include <cstdint>

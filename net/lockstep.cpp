@@ -6,12 +6,13 @@ namespace net {
 
 CLockstep::CLockstep(int inputDelay) : inputDelay_(std::clamp(inputDelay, 1, 8)) {}
 
-void CLockstep::SetLocal(long tick, CPlayerInput input, const std::vector<CWorldEdit>& edits) {
+void CLockstep::SetLocal(long tick, CPlayerInput input, const CMouse& mouse) {
     CSlot& s = local_[Slot(tick)];
     s.tick = tick;
-    s.edits.assign(edits.begin(), edits.begin() + std::min<std::ptrdiff_t>(
-                                                    static_cast<std::ptrdiff_t>(edits.size()), kMostEditsPerTick));
-    input.edits = static_cast<std::uint8_t>(s.edits.size());
+    s.mouse.view = mouse.view;
+    const std::size_t n = std::min<std::size_t>(mouse.events.size(), kMostMouseEventsPerTick);
+    s.mouse.events.assign(mouse.events.begin(), mouse.events.begin() + static_cast<std::ptrdiff_t>(n));
+    input.mouseEvents = static_cast<std::uint8_t>(n);
     s.input = input;
     s.haveInput = true;
     localNewest_ = tick;
@@ -30,16 +31,17 @@ CMessage CLockstep::InputsMessage() const {
     return m;
 }
 
-std::vector<CMessage> CLockstep::EditsMessages(long tick) const {
+std::vector<CMessage> CLockstep::MouseMessages(long tick) const {
     std::vector<CMessage> out;
-    const std::vector<CWorldEdit>& edits = LocalEdits(tick);
-    for (std::size_t at = 0; at < edits.size(); at += kEditsPerMessage) {
+    const CMouse& mouse = LocalMouse(tick);
+    for (std::size_t at = 0; at < mouse.events.size(); at += kMouseEventsPerMessage) {
         CMessage m;
-        m.kind = MessageKind::Edits;
+        m.kind = MessageKind::Mouse;
         m.firstTick = static_cast<std::uint32_t>(tick);
-        m.count = static_cast<int>(std::min<std::size_t>(kEditsPerMessage, edits.size() - at));
-        std::copy(edits.begin() + static_cast<std::ptrdiff_t>(at),
-                  edits.begin() + static_cast<std::ptrdiff_t>(at) + m.count, m.edits);
+        m.view = mouse.view;
+        m.count = static_cast<int>(std::min<std::size_t>(kMouseEventsPerMessage, mouse.events.size() - at));
+        std::copy(mouse.events.begin() + static_cast<std::ptrdiff_t>(at),
+                  mouse.events.begin() + static_cast<std::ptrdiff_t>(at) + m.count, m.mouse);
         out.push_back(m);
     }
     return out;
@@ -52,7 +54,7 @@ CLockstep::CSlot& CLockstep::RemoteSlot(long tick) {
     if (s.tick != tick) {
         s.tick = tick;
         s.haveInput = false;
-        s.edits.clear();
+        s.mouse.events.clear();
     }
     return s;
 }
@@ -65,6 +67,7 @@ bool CLockstep::Receive(const CMessage& m) {
             if (!InWindow(tick)) return false;
             CSlot& s = RemoteSlot(tick);
             if (s.haveInput && s.input != m.inputs[i]) return false;  // a peer never changes its past
+            if (s.mouse.events.size() > m.inputs[i].mouseEvents) return false;
             s.input = m.inputs[i];
             s.haveInput = true;
         }
@@ -74,13 +77,14 @@ bool CLockstep::Receive(const CMessage& m) {
         AdvanceRemoteComplete();
         return true;
     }
-    if (m.kind == MessageKind::Edits) {
+    if (m.kind == MessageKind::Mouse) {
         const long tick = m.firstTick;
         if (!InWindow(tick)) return false;
         CSlot& s = RemoteSlot(tick);
-        if (s.edits.size() + static_cast<std::size_t>(m.count) > kMostEditsPerTick) return false;
-        if (s.haveInput && s.edits.size() + static_cast<std::size_t>(m.count) > s.input.edits) return false;
-        s.edits.insert(s.edits.end(), m.edits, m.edits + m.count);
+        const std::size_t after = s.mouse.events.size() + static_cast<std::size_t>(m.count);
+        if (after > kMostMouseEventsPerTick || (s.haveInput && after > s.input.mouseEvents)) return false;
+        s.mouse.view = m.view;
+        s.mouse.events.insert(s.mouse.events.end(), m.mouse, m.mouse + m.count);
         AdvanceRemoteComplete();
         return true;
     }
@@ -94,7 +98,7 @@ void CLockstep::AdvanceRemoteComplete() {
 bool CLockstep::Ready(long tick) const {
     const CSlot& l = local_[Slot(tick)];
     const CSlot& r = remote_[Slot(tick)];
-    if (r.tick != tick || !r.haveInput || r.edits.size() != r.input.edits) return false;
+    if (r.tick != tick || !r.haveInput || r.mouse.events.size() != r.input.mouseEvents) return false;
     return l.tick == tick && l.haveInput;
 }
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "net/packet.h"
-#include "world/world_edit.h"
 
 namespace net {
 
@@ -21,8 +20,14 @@ class CLockstep {
 public:
     /// Ticks of inputs kept; a peer runs at most 2 x 8 ticks ahead of us, so this never fills.
     static constexpr long kWindow = 64;
-    /// Edits of one side in one tick; more wait for the next tick.
-    static constexpr int kMostEditsPerTick = 255;
+    /// Mouse events of one side in one tick; more wait for the next tick.
+    static constexpr int kMostMouseEventsPerTick = 255;
+
+    /// A side's mouse events of one tick and the view they were made in.
+    struct CMouse {
+        CMouseView view;
+        std::vector<CMouseEvent> events;
+    };
 
     /// inputDelay: D, 1..8 ticks.
     explicit CLockstep(int inputDelay);
@@ -30,30 +35,30 @@ public:
     int InputDelay() const { return inputDelay_; }
 
     // --- Our side ---
-    /// Our input (and edits, in their order) of tick, which must be the next after the last set.
-    void SetLocal(long tick, CPlayerInput input, const std::vector<CWorldEdit>& edits);
+    /// Our input (and mouse events, in their order) of tick, which must be the next after the last set.
+    void SetLocal(long tick, CPlayerInput input, const CMouse& mouse);
     /// The last tick whose local input is set.
     long LocalNewest() const { return localNewest_; }
     /// The Inputs message carrying our newest inputs, what we have of theirs and our newest hash.
     CMessage InputsMessage() const;
-    /// Our edits of tick split into Edits messages (none when there are none).
-    std::vector<CMessage> EditsMessages(long tick) const;
+    /// Our mouse events of tick split into Mouse messages (none when there are none).
+    std::vector<CMessage> MouseMessages(long tick) const;
 
     // --- Their side ---
     /// Takes a peer message; false when it cannot be theirs (a tick outside the window).
     bool Receive(const CMessage& message);
     /// The peer has all our inputs up to this tick.
     long PeerAck() const { return peerAck_; }
-    /// We have all their inputs and edits up to this tick.
+    /// We have all their inputs and mouse events up to this tick.
     long RemoteComplete() const { return remoteComplete_; }
 
     // --- Running ---
-    /// Whether tick can run: both inputs and every announced edit are here.
+    /// Whether tick can run: both inputs and every announced mouse event are here.
     bool Ready(long tick) const;
     const CPlayerInput& Local(long tick) const { return local_[Slot(tick)].input; }
     const CPlayerInput& Remote(long tick) const { return remote_[Slot(tick)].input; }
-    const std::vector<CWorldEdit>& LocalEdits(long tick) const { return local_[Slot(tick)].edits; }
-    const std::vector<CWorldEdit>& RemoteEdits(long tick) const { return remote_[Slot(tick)].edits; }
+    const CMouse& LocalMouse(long tick) const { return local_[Slot(tick)].mouse; }
+    const CMouse& RemoteMouse(long tick) const { return remote_[Slot(tick)].mouse; }
     /// After tick ran here: our world's hash then. Checked against theirs as soon as both are known.
     void RanTick(long tick, std::uint64_t worldHash);
     /// The first tick after which the two worlds differed; 0 while they agree.
@@ -64,7 +69,7 @@ private:
         long tick = 0;  ///< the tick this slot holds; 0 for none
         CPlayerInput input;
         bool haveInput = false;
-        std::vector<CWorldEdit> edits;
+        CMouse mouse;
     };
     struct CHash {
         long tick = 0;

@@ -143,7 +143,7 @@ void CNetSession::OnMessage(const CMessage& m, std::uint32_t nowMs) {
         break;
     case MessageKind::Refuse: OnRefuse(m); break;
     case MessageKind::Inputs:
-    case MessageKind::Edits:
+    case MessageKind::Mouse:
         if (state_ == State::Running && !lockstep_->Receive(m)) ++rejected_;
         break;
     case MessageKind::End:
@@ -240,10 +240,10 @@ void CNetSession::StartRunning(int inputDelay) {
     state_ = State::Running;
 }
 
-void CNetSession::SetLocal(long tick, const CPlayerInput& input, const std::vector<CWorldEdit>& edits) {
+void CNetSession::SetLocal(long tick, const CPlayerInput& input, const CLockstep::CMouse& mouse) {
     if (!lockstep_) return;
-    lockstep_->SetLocal(tick, input, edits);
-    for (const CMessage& m : lockstep_->EditsMessages(tick)) transport_.SendReliable(m);
+    lockstep_->SetLocal(tick, input, mouse);
+    for (const CMessage& m : lockstep_->MouseMessages(tick)) transport_.SendReliable(m);
     ResendInputs();
 }
 

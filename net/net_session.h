@@ -1,7 +1,7 @@
 #pragma once
 // One network session between two machines: the handshake (version and
 // start-world check, round trip, input delay, the host's options), then the
-// lockstep exchange of each tick's inputs and edits, the agreement check, a
+// lockstep exchange of each tick's inputs and mouse events, the agreement check, a
 // silent peer's timeout and the end. The tick loop asks it whether a tick
 // may run; this class never touches the world.
 
@@ -63,8 +63,8 @@ public:
     bool Faulted() const { return faulted_; }
 
     // --- While running ---
-    /// Our input and edits for tick (the next one, sampled D ticks ahead); sends them.
-    void SetLocal(long tick, const CPlayerInput& input, const std::vector<CWorldEdit>& edits);
+    /// Our input and mouse events for tick (the next one, sampled D ticks ahead); sends them.
+    void SetLocal(long tick, const CPlayerInput& input, const CLockstep::CMouse& mouse);
     /// Sends our newest inputs again (while waiting, in case the last packet was lost).
     void ResendInputs();
     bool Ready(long tick) const { return lockstep_ && lockstep_->Ready(tick); }

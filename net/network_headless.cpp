@@ -112,7 +112,7 @@ void SayTotals(const CNetSession& session, const CNetworkPlay& play, std::uint32
 }  // namespace
 
 int RunNetworkHeadless(const CHeadlessOptions& options, const CNetOptions& net, const CInputScript* script,
-                       const char* programVersion) {
+                       const char* programVersion, CNetworkPlay::MouseApplier applyMouse) {
     stopSignal = 0;
     std::signal(SIGINT, RequestNetworkStop);
     std::signal(SIGTERM, RequestNetworkStop);
@@ -134,6 +134,7 @@ int RunNetworkHeadless(const CHeadlessOptions& options, const CNetOptions& net, 
     settings.fastForward = options.fastForward;
     CNetSession session(settings);
     CNetworkPlay play(session, machine, world);
+    play.SetMouseApplier(std::move(applyMouse));
     driver.AddHooks(play);
     driver.Attach(world, programVersion, !options.recordPath.empty());
     std::string error;
@@ -162,7 +163,7 @@ int RunNetworkHeadless(const CHeadlessOptions& options, const CNetOptions& net, 
             if (play.CheckPeer(now)) SayPeerGone(session);
             if (!play.GateOpen() && now - lastGate > kTickMs) {
                 lastGate = lastSend = now;
-                play.OpenGate(ScriptInput(local, play.SampledTick(), net.hosting), {});
+                play.OpenGate(ScriptInput(local, play.SampledTick(), net.hosting), CLockstep::CMouse{});
             }
             if (play.CanRun()) {
                 driver.RunTick();
@@ -201,7 +202,8 @@ int RunNetworkHeadless(const CHeadlessOptions& options, const CNetOptions& net, 
 
 namespace net {
 
-int RunHeadlessPeer(int argc, const char* const* argv, const CNetOptions& net, const char* programVersion) {
+int RunHeadlessPeer(int argc, const char* const* argv, const CNetOptions& net, const char* programVersion,
+                    CNetworkPlay::MouseApplier applyMouse) {
     CHeadlessOptions options;
     std::string error;
     if (!ParseHeadlessOptions(argc, argv, options, error)) {
@@ -227,7 +229,8 @@ int RunHeadlessPeer(int argc, const char* const* argv, const CNetOptions& net, c
             return 2;
         }
     }
-    return RunNetworkHeadless(options, net, options.inputPath.empty() ? nullptr : &script, programVersion);
+    return RunNetworkHeadless(options, net, options.inputPath.empty() ? nullptr : &script, programVersion,
+                              std::move(applyMouse));
 }
 
 }  // namespace net

@@ -7,17 +7,20 @@
 // begin, was refused, or ended by a fault (a silent peer, worlds that differ).
 
 #include "net/net_options.h"
+#include "net/network_play.h"
 #include "session/headless_run.h"
 
 class CInputScript;
 
 namespace net {
 
-/// Runs the peer; the script (or none) is read already.
+/// Runs the peer; the script (or none) is read already. applyMouse runs a window peer's mouse
+/// events (a headless peer makes none of its own).
 int RunNetworkHeadless(const CHeadlessOptions& options, const CNetOptions& net, const CInputScript* script,
-                       const char* programVersion);
+                       const char* programVersion, CNetworkPlay::MouseApplier applyMouse);
 /// The whole command: the options after --simulate besides the network's (taken out already),
 /// the script, then the run. Exit status 2 on bad input.
-int RunHeadlessPeer(int argc, const char* const* argv, const CNetOptions& net, const char* programVersion);
+int RunHeadlessPeer(int argc, const char* const* argv, const CNetOptions& net, const char* programVersion,
+                    CNetworkPlay::MouseApplier applyMouse);
 
 }  // namespace net

@@ -13,13 +13,13 @@ void CNetworkPlay::Begin(const std::vector<CPlayerInput>& firstInputs) {
     world_.viewer = session_.Hosting() ? 0 : 1;
     for (long t = 1; t <= session_.InputDelay(); ++t) {
         const std::size_t i = static_cast<std::size_t>(t - 1);
-        session_.SetLocal(t, i < firstInputs.size() ? firstInputs[i] : CPlayerInput{}, {});
+        session_.SetLocal(t, i < firstInputs.size() ? firstInputs[i] : CPlayerInput{}, CLockstep::CMouse{});
     }
 }
 
-void CNetworkPlay::OpenGate(const CPlayerInput& input, const std::vector<CWorldEdit>& edits) {
+void CNetworkPlay::OpenGate(const CPlayerInput& input, const CLockstep::CMouse& mouse) {
     gateOpen_ = true;
-    session_.SetLocal(SampledTick(), input, edits);
+    session_.SetLocal(SampledTick(), input, mouse);
     if (!CanRun()) ++stats_.stalled;
 }
 
@@ -45,19 +45,19 @@ CPlayerInput CNetworkPlay::LocalInput(long tick) const {
     return l.LocalNewest() >= tick ? l.Local(tick) : CPlayerInput{};
 }
 
-void CNetworkPlay::ApplyEdits(const std::vector<CWorldEdit>& edits) {
-    for (const CWorldEdit& e : edits) world_.ApplyEdit(e);
+void CNetworkPlay::ApplyMouse(int side, const CLockstep::CMouse& mouse) {
+    if (applyMouse_ && !mouse.events.empty()) applyMouse_(world_, side, mouse);
 }
 
 void CNetworkPlay::BeforeUpdating(CBodyView& world, long tick) {
     (void)world;
     const CLockstep& l = session_.Lockstep();
-    static const std::vector<CWorldEdit> kNone;
-    const std::vector<CWorldEdit>& mine = l.LocalNewest() >= tick ? l.LocalEdits(tick) : kNone;
-    const std::vector<CWorldEdit>& theirs = alone_ ? kNone : l.RemoteEdits(tick);
-    // The host's edits first, on both machines.
-    ApplyEdits(session_.Hosting() ? mine : theirs);
-    ApplyEdits(session_.Hosting() ? theirs : mine);
+    static const CLockstep::CMouse kNone;
+    const CLockstep::CMouse& mine = l.LocalNewest() >= tick ? l.LocalMouse(tick) : kNone;
+    const CLockstep::CMouse& theirs = alone_ ? kNone : l.RemoteMouse(tick);
+    // The host's mouse first, on both machines.
+    ApplyMouse(0, session_.Hosting() ? mine : theirs);
+    ApplyMouse(1, session_.Hosting() ? theirs : mine);
 
     const CPlayerInput released;
     const CPlayerInput input = LocalInput(tick);

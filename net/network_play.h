@@ -1,12 +1,13 @@
 #pragma once
 // The tick of a network session, for the window and for headless peers alike:
 // when the 20 ms gate opens, our input goes out for D ticks later; the tick
-// itself runs once both sides' inputs for it are here, with the edits of
-// both sides applied first (the host's, then the joiner's), and its world
+// itself runs once both sides' inputs for it are here, with the mouse events
+// of both sides applied first (the host's, then the joiner's), and its world
 // hash goes to the agreement check. After the peer is gone the world goes on
 // here with the peer's controls released.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "net/net_session.h"
@@ -18,10 +19,14 @@ class CBodyView;
 namespace net {
 
 /// The session's part in each tick, as hooks of the session driver: a tick is ready only
-/// once its gate has opened and both inputs are here; before its updates the edits of
+/// once its gate has opened and both inputs are here; before its updates the mouse events of
 /// both sides go in and the machine answers with the tick's two inputs.
 class CNetworkPlay : public ISessionHooks {
 public:
+    /// Runs one side's mouse events of a tick in the world, in the view they were made in
+    /// (side 0: the host's, 1: the joiner's). The window's mouse handlers do it.
+    using MouseApplier = std::function<void(CBodyView& world, int side, const CLockstep::CMouse& mouse)>;
+
     /// What a run through this session adds to a one-machine run, for the report.
     struct CStats {
         long ticks = 0;    ///< ticks run
@@ -39,8 +44,11 @@ public:
     long NextTick() const { return next_; }
     /// The tick whose input opening the gate now samples: NextTick() + D.
     long SampledTick() const { return next_ + session_.InputDelay(); }
-    /// The gate opened for NextTick(): our input (and mouse edits) for SampledTick() go out.
-    void OpenGate(const CPlayerInput& input, const std::vector<CWorldEdit>& edits);
+    /// The gate opened for NextTick(): our input (and mouse events) for SampledTick() go out.
+    void OpenGate(const CPlayerInput& input, const CLockstep::CMouse& mouse);
+    /// Who runs the mouse events of both sides; without one they are not run (a headless peer
+    /// of a window peer must have one, or the worlds part).
+    void SetMouseApplier(MouseApplier applier) { applyMouse_ = std::move(applier); }
     /// The gate has opened and the tick has not run yet.
     bool GateOpen() const { return gateOpen_; }
     /// Whether the tick whose gate is open can run now; false while waiting for the peer.
@@ -54,11 +62,11 @@ public:
     const CStats& Stats() const { return stats_; }
 
     bool ReadyFor(long tick) override { return tick == next_ && CanRun(); }
-    /// The edits of both sides (the host's first), and the machine answers with both inputs.
+    /// The mouse events of both sides (the host's first), and the machine answers with both inputs.
     void BeforeUpdating(CBodyView& world, long tick) override;
 
 private:
-    void ApplyEdits(const std::vector<CWorldEdit>& edits);
+    void ApplyMouse(int side, const CLockstep::CMouse& mouse);
     CPlayerInput LocalInput(long tick) const;
 
     CNetSession& session_;
@@ -67,6 +75,7 @@ private:
     long next_ = 1;
     bool gateOpen_ = false;
     bool alone_ = false;
+    MouseApplier applyMouse_;
     CStats stats_;
 };
 

@@ -5,6 +5,7 @@
 // world; while only the joiner pauses, the host's arrows rest, so they do
 // not orbit its camera unasked. Clock, sleep and mouse capture are the local
 // machine's; the view counts as focused, so a session never waits on a window.
+// Mouse capture is the window's own business: events run here come from both sides.
 
 #include "net/packet.h"
 #include "platform/platform.h"
@@ -21,7 +22,7 @@ unsigned HeldKeys(platform::ISystem& system);
 
 class CNetworkSystem : public platform::ISystem {
 public:
-    /// local: the machine this runs on (clock, sleep, mouse), or null headless.
+    /// local: the machine this runs on (clock, sleep), or null headless.
     explicit CNetworkSystem(platform::ISystem* local) : local_(local) {}
 
     /// The inputs of the tick about to run.
@@ -39,9 +40,8 @@ public:
         if (local_) local_->Sleep(ms);
     }
     bool ViewHasFocus() override { return true; }
-    void CaptureMouse(bool capture) override {
-        if (local_) local_->CaptureMouse(capture);
-    }
+    /// Mouse events of both sides run at their tick: the window captures for its own presses itself.
+    void CaptureMouse(bool) override {}
 
 private:
     platform::ISystem* local_;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "figure/body.h"
 #include "platform/platform.h"
 
 namespace net {
@@ -12,8 +11,6 @@ namespace {
 
 constexpr std::uint16_t kKnownKeys = (1u << static_cast<int>(platform::Key::Count)) - 1;
 constexpr std::uint8_t kMaxInputDelay = 8;
-/// A peer's edit never places or moves anything this far: the room is 100 across.
-constexpr float kFarthestEdit = 10000.0f;
 
 /// Appends little-endian fields.
 class CWriter {
@@ -114,7 +111,7 @@ void WriteInput(CWriter& w, const CPlayerInput& in) {
     w.U16(in.keys);
     for (std::uint16_t a : in.axes) w.U16(a);
     w.U8(in.buttons);
-    w.U8(in.edits);
+    w.U8(in.mouseEvents);
 }
 
 bool ReadInput(CReader& r, CPlayerInput& in) {
@@ -122,35 +119,66 @@ bool ReadInput(CReader& r, CPlayerInput& in) {
     for (std::uint16_t& a : in.axes) {
         if (!r.U16(a)) return false;
     }
-    return r.U8(in.buttons) && r.U8(in.edits);
+    return r.U8(in.buttons) && r.U8(in.mouseEvents);
 }
 
-/// Only what a mouse or the menu makes travels between peers.
-bool IsPeerEditKind(std::uint8_t kind) { return kind <= CWorldEdit::FastForward; }
+/// A pointer this far outside any window is no pointer of ours.
+constexpr std::int32_t kFarthestPixel = 1 << 20;
 
-bool IsNear(const CVector& v) {
-    const auto near = [](float f) { return std::isfinite(f) && std::fabs(f) <= kFarthestEdit; };
-    return near(v.x) && near(v.y) && near(v.z);
+void WriteMouse(CWriter& w, const CMouseEvent& e) {
+    w.U8(e.type);
+    w.U32(static_cast<std::uint32_t>(e.x));
+    w.U32(static_cast<std::uint32_t>(e.y));
+    w.U8(static_cast<std::uint8_t>((e.ctrl ? 1 : 0) | (e.shift ? 2 : 0)));
 }
 
-void WriteEdit(CWriter& w, const CWorldEdit& e) {
-    w.U8(static_cast<std::uint8_t>(e.kind));
-    w.U8(static_cast<std::uint8_t>(e.figure));
-    w.U8(static_cast<std::uint8_t>(e.point));
-    w.U8(e.on ? 1 : 0);
-    w.Float(e.position.x);
-    w.Float(e.position.y);
-    w.Float(e.position.z);
+bool ReadPixel(CReader& r, std::int32_t& v) {
+    std::uint32_t bits = 0;
+    if (!r.U32(bits)) return false;
+    v = static_cast<std::int32_t>(bits);
+    return v > -kFarthestPixel && v < kFarthestPixel;
 }
 
-bool ReadEdit(CReader& r, CWorldEdit& e) {
-    std::uint8_t kind = 0, figure = 0, point = 0;
-    if (!r.U8(kind) || !r.U8(figure) || !r.U8(point) || !r.Bool(e.on)) return false;
-    if (!r.Float(e.position.x) || !r.Float(e.position.y) || !r.Float(e.position.z)) return false;
-    if (!IsPeerEditKind(kind) || figure > 1 || point >= kPointCount || !IsNear(e.position)) return false;
-    e.kind = static_cast<CWorldEdit::Kind>(kind);
-    e.figure = figure;
-    e.point = point;
+bool ReadMouse(CReader& r, CMouseEvent& e) {
+    std::uint8_t type = 0, flags = 0;
+    if (!r.U8(type) || type > CMouseEvent::Up || !ReadPixel(r, e.x) || !ReadPixel(r, e.y)) return false;
+    if (!r.U8(flags) || flags > 3) return false;
+    e.type = static_cast<CMouseEvent::Type>(type);
+    e.ctrl = flags & 1;
+    e.shift = flags & 2;
+    return true;
+}
+
+void WriteDouble(CWriter& w, double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    w.U64(bits);
+}
+
+/// A matrix entry must be a number: picking divides by what it makes.
+bool ReadDouble(CReader& r, double& d) {
+    std::uint64_t bits = 0;
+    if (!r.U64(bits)) return false;
+    std::memcpy(&d, &bits, sizeof d);
+    return std::isfinite(d);
+}
+
+void WriteView(CWriter& w, const CMouseView& v) {
+    for (double d : v.modelView) WriteDouble(w, d);
+    for (double d : v.projection) WriteDouble(w, d);
+    for (std::int32_t i : v.viewport) w.U32(static_cast<std::uint32_t>(i));
+}
+
+bool ReadView(CReader& r, CMouseView& v) {
+    for (double& d : v.modelView) {
+        if (!ReadDouble(r, d)) return false;
+    }
+    for (double& d : v.projection) {
+        if (!ReadDouble(r, d)) return false;
+    }
+    for (std::int32_t& i : v.viewport) {
+        if (!ReadPixel(r, i)) return false;
+    }
     return true;
 }
 
@@ -185,10 +213,11 @@ void WriteBody(CWriter& w, const CMessage& m) {
         w.U32(m.hashTick);
         w.U64(m.worldHash);
         break;
-    case MessageKind::Edits:
+    case MessageKind::Mouse:
         w.U32(m.firstTick);
+        WriteView(w, m.view);
         w.U8(static_cast<std::uint8_t>(m.count));
-        for (int i = 0; i < m.count; ++i) WriteEdit(w, m.edits[i]);
+        for (int i = 0; i < m.count; ++i) WriteMouse(w, m.mouse[i]);
         break;
     case MessageKind::End:
         w.U8(static_cast<std::uint8_t>(m.end));
@@ -225,10 +254,11 @@ bool ReadBody(CReader& r, CMessage& m) {
             if (!ReadInput(r, m.inputs[i])) return false;
         }
         return r.U32(m.ackTick) && r.U32(m.hashTick) && r.U64(m.worldHash);
-    case MessageKind::Edits:
-        if (!r.U32(m.firstTick) || m.firstTick < 1 || !ReadCount(r, kEditsPerMessage, m.count)) return false;
+    case MessageKind::Mouse:
+        if (!r.U32(m.firstTick) || m.firstTick < 1 || !ReadView(r, m.view)) return false;
+        if (!ReadCount(r, kMouseEventsPerMessage, m.count)) return false;
         for (int i = 0; i < m.count; ++i) {
-            if (!ReadEdit(r, m.edits[i])) return false;
+            if (!ReadMouse(r, m.mouse[i])) return false;
         }
         return true;
     case MessageKind::End:
@@ -242,7 +272,7 @@ bool ReadBody(CReader& r, CMessage& m) {
 }  // namespace
 
 bool CPlayerInput::operator==(const CPlayerInput& o) const {
-    if (keys != o.keys || buttons != o.buttons || edits != o.edits) return false;
+    if (keys != o.keys || buttons != o.buttons || mouseEvents != o.mouseEvents) return false;
     for (int a = 0; a < 6; ++a) {
         if (axes[a] != o.axes[a]) return false;
     }
@@ -276,7 +306,7 @@ const char* MessageKindName(MessageKind kind) {
     case MessageKind::Ping: return "ping";
     case MessageKind::Pong: return "pong";
     case MessageKind::Inputs: return "inputs";
-    case MessageKind::Edits: return "edits";
+    case MessageKind::Mouse: return "mouse";
     case MessageKind::End: return "end";
     }
     return "?";

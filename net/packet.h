@@ -10,14 +10,14 @@
 //   Ping     either (reliable)           a sequence and the sender's clock; Pong echoes it
 //   Inputs   either (unsequenced)        the sender's inputs of up to 8 ticks, what it has of
 //                                        ours, and its world hash after one tick
-//   Edits    either (reliable)           mouse edits of one tick, in the order they were made
+//   Mouse    either (reliable)           mouse events of one tick, in their order, and the view
+//                                        they were made in (its matrices), so both sides pick alike
 //   End      either (reliable)           the sender ends the session after a tick
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "world/world_edit.h"
 
 namespace net {
 
@@ -25,8 +25,8 @@ namespace net {
 constexpr std::uint8_t kProtocol = 1;
 /// Inputs of this many ticks ride in each packet, so one lost packet costs no stall.
 constexpr int kInputsPerPacket = 8;
-/// Edits in one Edits message; a tick with more sends several.
-constexpr int kEditsPerMessage = 24;
+/// Mouse events in one Mouse message; a tick with more sends several.
+constexpr int kMouseEventsPerMessage = 16;
 /// Longest program version text carried.
 constexpr std::size_t kVersionBytes = 64;
 /// No message is longer; anything longer is refused unread.
@@ -38,13 +38,30 @@ struct CPlayerInput {
     std::uint16_t keys = 0;     ///< bit per platform::Key below Key::Count
     std::uint16_t axes[6] = {32767, 32767, 32767, 32767, 32767, 32767};  ///< x y z r u v, centred
     std::uint8_t buttons = 0;   ///< bit k = button k + 1
-    std::uint8_t edits = 0;     ///< mouse edits the sender made before this tick (Edits messages)
+    std::uint8_t mouseEvents = 0;  ///< mouse events of the sender before this tick (Mouse messages)
 
     bool operator==(const CPlayerInput& o) const;
     bool operator!=(const CPlayerInput& o) const { return !(*this == o); }
 };
 
-enum class MessageKind : std::uint8_t { Hello = 1, Welcome, Refuse, Ping, Pong, Inputs, Edits, End };
+/// One mouse event in the view, as the window's handlers take it.
+struct CMouseEvent {
+    enum Type : std::uint8_t { Down, Move, Up };
+    Type type = Move;
+    std::int32_t x = 0;  ///< view pixels, y downward
+    std::int32_t y = 0;
+    bool ctrl = false;
+    bool shift = false;
+};
+
+/// The view a side's mouse events were made in: the matrices of the frame it showed.
+struct CMouseView {
+    double modelView[16] = {};
+    double projection[16] = {};
+    std::int32_t viewport[4] = {};
+};
+
+enum class MessageKind : std::uint8_t { Hello = 1, Welcome, Refuse, Ping, Pong, Inputs, Mouse, End };
 
 /// Why a peer refuses a session.
 enum class RefuseReason : std::uint8_t { Version = 1, Simulation, Busy };
@@ -64,12 +81,13 @@ struct CMessage {
     RefuseReason refuse = RefuseReason::Version; ///< Refuse
     std::uint32_t sequence = 0;                  ///< Ping, Pong
     std::uint32_t clock = 0;                     ///< Ping, Pong: the sender's milliseconds; Welcome: the round trip
-    std::uint32_t firstTick = 0;                 ///< Inputs: tick of inputs[0], from 1; Edits, End: the tick
-    int count = 0;                               ///< Inputs: 1..8; Edits: 1..kEditsPerMessage
+    std::uint32_t firstTick = 0;                 ///< Inputs: tick of inputs[0], from 1; Mouse, End: the tick
+    int count = 0;                               ///< Inputs: 1..8; Mouse: 1..kMouseEventsPerMessage
     CPlayerInput inputs[kInputsPerPacket];       ///< Inputs
     std::uint32_t ackTick = 0;                   ///< Inputs: the sender has all our inputs up to here
     std::uint32_t hashTick = 0;                  ///< Inputs: worldHash is of the world after this tick (0: none)
-    CWorldEdit edits[kEditsPerMessage];          ///< Edits
+    CMouseView view;                             ///< Mouse
+    CMouseEvent mouse[kMouseEventsPerMessage];   ///< Mouse
     EndReason end = EndReason::Finished;         ///< End
 };
 

@@ -14,6 +14,20 @@ using net::CPlayerInput;
 
 namespace {
 
+const CLockstep::CMouse kNoMouse;
+
+CLockstep::CMouse Clicks(int n) {
+    CLockstep::CMouse m;
+    m.view.viewport[3] = 600;
+    for (int i = 0; i < n; ++i) {
+        net::CMouseEvent e;
+        e.type = i % 2 ? net::CMouseEvent::Up : net::CMouseEvent::Down;
+        e.x = i;
+        m.events.push_back(e);
+    }
+    return m;
+}
+
 CPlayerInput Keys(unsigned keys) {
     CPlayerInput in;
     in.keys = static_cast<std::uint16_t>(keys);
@@ -25,8 +39,8 @@ struct Pair {
     CLockstep a, b;
     explicit Pair(int delay) : a(delay), b(delay) {
         for (long t = 1; t <= delay; ++t) {
-            a.SetLocal(t, Keys(1), {});
-            b.SetLocal(t, Keys(2), {});
+            a.SetLocal(t, Keys(1), kNoMouse);
+            b.SetLocal(t, Keys(2), kNoMouse);
         }
     }
 };
@@ -47,8 +61,8 @@ TEST(Lockstep, RedundantInputsCoverLostPackets) {
     Pair p(3);
     long ranA = 0, ranB = 0;
     for (long t = 1; t <= 200; ++t) {
-        p.a.SetLocal(t + 3, Keys(t % 7), {});
-        p.b.SetLocal(t + 3, Keys(t % 5), {});
+        p.a.SetLocal(t + 3, Keys(t % 7), kNoMouse);
+        p.b.SetLocal(t + 3, Keys(t % 5), kNoMouse);
         if (t % 4 == 0) {
             ASSERT_TRUE(p.a.Receive(p.b.InputsMessage()));
             ASSERT_TRUE(p.b.Receive(p.a.InputsMessage()));
@@ -63,30 +77,43 @@ TEST(Lockstep, RedundantInputsCoverLostPackets) {
     EXPECT_GE(p.a.PeerAck(), 196);
 }
 
-TEST(Lockstep, ATickWaitsForEveryAnnouncedEditInAnyOrder) {
+TEST(Lockstep, ATickWaitsForEveryAnnouncedMouseEventInAnyOrder) {
     Pair p(1);
-    p.b.SetLocal(2, Keys(0), {CWorldEdit::SetDrag(true), CWorldEdit::SelectFigure(1)});
-    p.a.SetLocal(2, Keys(0), {});
+    p.b.SetLocal(2, Keys(0), Clicks(2));
+    p.a.SetLocal(2, Keys(0), kNoMouse);
     ASSERT_TRUE(p.a.Receive(p.b.InputsMessage()));
     EXPECT_TRUE(p.a.Ready(1));
-    EXPECT_FALSE(p.a.Ready(2)) << "the input says two edits; none has arrived";
-    const std::vector<CMessage> edits = p.b.EditsMessages(2);
-    ASSERT_EQ(edits.size(), 1u);
-    ASSERT_TRUE(p.a.Receive(edits[0]));
+    EXPECT_FALSE(p.a.Ready(2)) << "the input says two mouse events; none has arrived";
+    const std::vector<CMessage> mouse = p.b.MouseMessages(2);
+    ASSERT_EQ(mouse.size(), 1u);
+    ASSERT_TRUE(p.a.Receive(mouse[0]));
     ASSERT_TRUE(p.a.Ready(2));
-    ASSERT_EQ(p.a.RemoteEdits(2).size(), 2u);
-    EXPECT_EQ(p.a.RemoteEdits(2)[1].kind, CWorldEdit::Figure);
+    ASSERT_EQ(p.a.RemoteMouse(2).events.size(), 2u);
+    EXPECT_EQ(p.a.RemoteMouse(2).events[1].type, net::CMouseEvent::Up);
+    EXPECT_EQ(p.a.RemoteMouse(2).view.viewport[3], 600);
 
-    // Edits before the input that announces them count too.
+    // Events before the input that announces them count too, over several messages.
     Pair q(1);
-    std::vector<CWorldEdit> many(30, CWorldEdit::SetSelected(0, 3, true));
-    q.b.SetLocal(2, Keys(0), many);
-    q.a.SetLocal(2, Keys(0), {});
-    for (const CMessage& m : q.b.EditsMessages(2)) ASSERT_TRUE(q.a.Receive(m));
+    q.b.SetLocal(2, Keys(0), Clicks(40));
+    q.a.SetLocal(2, Keys(0), kNoMouse);
+    const std::vector<CMessage> many = q.b.MouseMessages(2);
+    EXPECT_EQ(many.size(), 3u);
+    for (const CMessage& m : many) ASSERT_TRUE(q.a.Receive(m));
     EXPECT_FALSE(q.a.Ready(2));
     ASSERT_TRUE(q.a.Receive(q.b.InputsMessage()));
     EXPECT_TRUE(q.a.Ready(2));
-    EXPECT_EQ(q.a.RemoteEdits(2).size(), 30u);
+    ASSERT_EQ(q.a.RemoteMouse(2).events.size(), 40u);
+    EXPECT_EQ(q.a.RemoteMouse(2).events[39].x, 39) << "in the order they were made";
+}
+
+TEST(Lockstep, MoreMouseEventsThanAnnouncedAreRefused) {
+    Pair p(1);
+    p.b.SetLocal(2, Keys(0), Clicks(1));
+    ASSERT_TRUE(p.a.Receive(p.b.InputsMessage()));
+    CMessage extra = p.b.MouseMessages(2)[0];
+    ASSERT_TRUE(p.a.Receive(extra));
+    EXPECT_FALSE(p.a.Receive(extra)) << "a second copy would make two events of one";
+    EXPECT_EQ(p.a.RemoteMouse(2).events.size(), 1u);
 }
 
 TEST(Lockstep, APeerCannotRewriteItsPastOrReachFarAhead) {
@@ -100,11 +127,11 @@ TEST(Lockstep, APeerCannotRewriteItsPastOrReachFarAhead) {
     CMessage far = p.b.InputsMessage();
     far.firstTick = 1000;
     EXPECT_FALSE(p.a.Receive(far));
-    CMessage farEdits;
-    farEdits.kind = net::MessageKind::Edits;
-    farEdits.firstTick = 1000;
-    farEdits.count = 1;
-    EXPECT_FALSE(p.a.Receive(farEdits));
+    CMessage farMouse;
+    farMouse.kind = net::MessageKind::Mouse;
+    farMouse.firstTick = 1000;
+    farMouse.count = 1;
+    EXPECT_FALSE(p.a.Receive(farMouse));
 }
 
 TEST(Lockstep, OldInputsSentAgainAreIgnored) {
@@ -120,8 +147,8 @@ TEST(Lockstep, DisagreementNamesTheFirstTickThatDiffers) {
     Pair p(1);
     long ran = 0;
     for (long t = 1; t <= 20; ++t) {
-        p.a.SetLocal(t + 1, Keys(0), {});
-        p.b.SetLocal(t + 1, Keys(0), {});
+        p.a.SetLocal(t + 1, Keys(0), kNoMouse);
+        p.b.SetLocal(t + 1, Keys(0), kNoMouse);
         ASSERT_TRUE(p.a.Receive(p.b.InputsMessage()));
         ASSERT_TRUE(p.b.Receive(p.a.InputsMessage()));
         ++ran;
@@ -138,7 +165,7 @@ TEST(Lockstep, DisagreementNamesTheFirstTickThatDiffers) {
 
 TEST(Lockstep, AHashFromAheadIsCheckedOnceWeRunThatTick) {
     Pair p(1);
-    p.b.SetLocal(2, Keys(0), {});
+    p.b.SetLocal(2, Keys(0), kNoMouse);
     ASSERT_TRUE(p.b.Receive(p.a.InputsMessage()));
     p.b.RanTick(1, 55);
     ASSERT_TRUE(p.a.Receive(p.b.InputsMessage()));  // b's hash of tick 1 comes before a ran it

@@ -45,12 +45,25 @@ CMessage Inputs(int count) {
     return m;
 }
 
-CMessage Edits(int count) {
+CMessage Mouse(int count) {
     CMessage m;
-    m.kind = MessageKind::Edits;
+    m.kind = MessageKind::Mouse;
     m.firstTick = 12;
+    for (int i = 0; i < 16; ++i) {
+        m.view.modelView[i] = i % 5 == 0 ? 1 : 0.125 * i;
+        m.view.projection[i] = -2.5e-3 * i;
+    }
+    m.view.viewport[2] = 800;
+    m.view.viewport[3] = 777;
     m.count = count;
-    for (int i = 0; i < count; ++i) m.edits[i] = CWorldEdit::PlacePoint(1, i % 35, CVector(0.25f * i, -3, 15.3f));
+    for (int i = 0; i < count; ++i) {
+        net::CMouseEvent& e = m.mouse[i];
+        e.type = static_cast<net::CMouseEvent::Type>(i % 3);
+        e.x = 10 * i - 5;
+        e.y = 400 + i;
+        e.ctrl = i % 2 == 0;
+        e.shift = i % 4 == 1;
+    }
     return m;
 }
 
@@ -106,11 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"Refuse", Simple(MessageKind::Refuse)},
                       RoundTripCase{"Ping", Simple(MessageKind::Ping)}, RoundTripCase{"Pong", Simple(MessageKind::Pong)},
                       RoundTripCase{"InputsOfOneTick", Inputs(1)}, RoundTripCase{"InputsOfEightTicks", Inputs(8)},
-                      RoundTripCase{"OneEdit", Edits(1)}, RoundTripCase{"FullEdits", Edits(net::kEditsPerMessage)},
+                      RoundTripCase{"OneMouseEvent", Mouse(1)},
+                      RoundTripCase{"FullMouse", Mouse(net::kMouseEventsPerMessage)},
                       RoundTripCase{"End", Simple(MessageKind::End)}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
-TEST(Packet, InputsAndEditsReadBackFieldByField) {
+TEST(Packet, InputsAndMouseReadBackFieldByField) {
     const CMessage sent = Inputs(8);
     const std::vector<std::uint8_t> bytes = Bytes(sent);
     CMessage read;
@@ -122,13 +136,16 @@ TEST(Packet, InputsAndEditsReadBackFieldByField) {
     EXPECT_EQ(read.hashTick, 38u);
     EXPECT_EQ(read.worldHash, 77u);
 
-    const CMessage edits = Edits(3);
-    const std::vector<std::uint8_t> e = Bytes(edits);
+    const std::vector<std::uint8_t> e = Bytes(Mouse(3));
     ASSERT_TRUE(net::ParseMessage(e.data(), e.size(), read));
-    EXPECT_EQ(read.edits[2].kind, CWorldEdit::Place);
-    EXPECT_EQ(read.edits[2].point, 2);
-    EXPECT_EQ(read.edits[2].position.x, 0.5f);
-    EXPECT_EQ(read.edits[2].position.z, 15.3f);
+    EXPECT_EQ(read.mouse[2].type, net::CMouseEvent::Up);
+    EXPECT_EQ(read.mouse[0].x, -5);
+    EXPECT_EQ(read.mouse[2].y, 402);
+    EXPECT_TRUE(read.mouse[2].ctrl);
+    EXPECT_FALSE(read.mouse[2].shift);
+    EXPECT_EQ(read.view.modelView[3], 0.375);
+    EXPECT_EQ(read.view.projection[7], -2.5e-3 * 7);
+    EXPECT_EQ(read.view.viewport[3], 777);
 }
 
 /// A packet that is wrong in one field, and what it would do if trusted.
@@ -139,10 +156,17 @@ struct BadCase {
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
-BadCase WithEdit(const char* name, CWorldEdit e) {
-    CMessage m = Edits(2);
-    m.edits[1] = e;
+BadCase WithEvent(const char* name, net::CMouseEvent e) {
+    CMessage m = Mouse(2);
+    m.mouse[1] = e;
     return {name, m};
+}
+
+net::CMouseEvent At(int x, int y) {
+    net::CMouseEvent e;
+    e.x = x;
+    e.y = y;
+    return e;
 }
 
 std::vector<BadCase> BadCases() {
@@ -167,12 +191,17 @@ std::vector<BadCase> BadCases() {
     m = Hello();
     m.version = std::string("Vovazudor\x1b[2J");
     cases.push_back({"VersionWithAnEscape", m});
-    cases.push_back(WithEdit("EditOfFigureTwo", CWorldEdit::SetSelected(2, 3, true)));
-    cases.push_back(WithEdit("EditOfPoint35", CWorldEdit::SetLocked(0, 35, true)));
-    cases.push_back(WithEdit("PlaceAtInfinity", CWorldEdit::PlacePoint(0, 3, CVector(inf, 0, 0))));
-    cases.push_back(WithEdit("PlaceAtNaN", CWorldEdit::PlacePoint(0, 3, CVector(0, nan, 0))));
-    cases.push_back(WithEdit("MoveFarOutOfTheRoom", CWorldEdit::MoveFigure(1, CVector(0, 0, 1e9f))));
-    cases.push_back(WithEdit("SessionRulesFromAPeer", CWorldEdit::SetNetwork(false)));
+    net::CMouseEvent unknown = At(1, 1);
+    unknown.type = static_cast<net::CMouseEvent::Type>(3);
+    cases.push_back(WithEvent("MouseEventOfNoKnownType", unknown));
+    cases.push_back(WithEvent("PointerFarLeftOfAnyWindow", At(-(1 << 21), 5)));
+    cases.push_back(WithEvent("PointerFarBelowAnyWindow", At(5, 1 << 21)));
+    m = Mouse(1);
+    m.view.modelView[5] = inf;
+    cases.push_back({"ViewMatrixInfinite", m});
+    m = Mouse(1);
+    m.view.projection[10] = nan;
+    cases.push_back({"ProjectionNaN", m});
     return cases;
 }
 
@@ -193,8 +222,8 @@ TEST(Packet, CountsBeyondTheirBoundsAreRefusedUnread) {
     bytes[5] = net::kInputsPerPacket + 1;  // kind, tick (4), then the count
     CMessage read;
     EXPECT_FALSE(net::ParseMessage(bytes.data(), bytes.size(), read));
-    bytes = Bytes(Edits(1));
-    bytes[5] = 0;
+    bytes = Bytes(Mouse(1));
+    bytes[5 + 16 * 8 * 2 + 4 * 4] = 0;  // kind, tick, view, then the count
     EXPECT_FALSE(net::ParseMessage(bytes.data(), bytes.size(), read));
     const std::vector<std::uint8_t> huge(net::kMaxPacketBytes + 1, 6);
     EXPECT_FALSE(net::ParseMessage(huge.data(), huge.size(), read));

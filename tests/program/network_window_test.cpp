@@ -52,6 +52,38 @@ protected:
                    : 0;
     }
 
+    /// Starts the hosting window, then the joining one, and waits until both play.
+    void StartBoth();
+
+    /// The dump once the program has run n more ticks than now.
+    StateDump After(WindowProgram& program, long n) {
+        StateDump now, later;
+        EXPECT_TRUE(program.Dump(now));
+        EXPECT_TRUE(program.WaitUntil([&](const StateDump& d) { return d.ticks >= now.ticks + n; }, later));
+        return later;
+    }
+
+    /// Presses the left button on point k of figure f in the window (Ctrl held with ctrl) until
+    /// the program's world says done; the pointer stays down when hold. False after six tries:
+    /// the figures sway and the camera follows, so a press may miss.
+    template <class Done>
+    bool PressOn(WindowProgram& program, const std::string& window, int f, int k, bool ctrl, bool hold, Done done) {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            StateDump d;
+            if (!program.Dump(d)) return false;
+            program.Xdotool("windowraise " + window + " windowfocus --sync " + window + " mousemove --window " +
+                            window + " " + std::to_string(d.WindowX(f, k)) + " " + std::to_string(d.WindowY(f, k)));
+            if (ctrl) program.Xdotool("keydown ctrl");
+            program.Xdotool("mousedown 1");
+            const bool ok = done(After(program, 8));
+            if (!ok || !hold) program.Xdotool("mouseup 1");
+            if (ctrl) program.Xdotool("keyup ctrl");
+            After(program, 4);
+            if (ok) return true;
+        }
+        return false;
+    }
+
     /// Holds key in the window until its figure has walked kWalk on that window's screen.
     void Walk(WindowProgram& program, const std::string& window, const std::string& key, int figure,
               StateDump& before, StateDump& after) {
@@ -65,7 +97,7 @@ protected:
     }
 };
 
-TEST_F(NetworkWindows, KeysInEachWindowMoveItsOwnFigureOnBothScreens) {
+void NetworkWindows::StartBoth() {
     host = std::make_unique<WindowProgram>(xvfb.display());
     ASSERT_TRUE(host->Start({"--host", "0"}));
     hostWindow = host->OwnWindowId();
@@ -82,6 +114,10 @@ TEST_F(NetworkWindows, KeysInEachWindowMoveItsOwnFigureOnBothScreens) {
         << joiner->Stderr();
     ASSERT_TRUE(host->WaitUntil([](const StateDump& s) { return s.network == "playing" && s.ticks > 20; }, d))
         << host->Stderr();
+}
+
+TEST_F(NetworkWindows, KeysInEachWindowMoveItsOwnFigureOnBothScreens) {
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
 
     // The host walks figure 0 with the Left arrow, in its window, once both stand still.
     ASSERT_TRUE(host->WaitForFiguresAtRest());
@@ -108,6 +144,36 @@ TEST_F(NetworkWindows, KeysInEachWindowMoveItsOwnFigureOnBothScreens) {
         [&](const StateDump& s) { return s.ticks >= joinerAfter.ticks && Walked(s, hostBefore2, 1) > kWalk; },
         hostSees))
         << "the host's screen never showed figure 1 walking";
+}
+
+TEST_F(NetworkWindows, MouseEditsInEachWindowReachBothWorlds) {
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    ASSERT_TRUE(host->WaitForFiguresAtRest());
+
+    // The joiner picks figure 1's head and drags it up; the host's world holds the same drag.
+    ASSERT_TRUE(PressOn(*joiner, joinerWindow, 1, 2, false, true, [](const StateDump& d) {
+        return d.points[1][2].selected && d.dragActive;
+    })) << "figure 1's head was never picked in the joining window";
+    StateDump hostSees;
+    EXPECT_TRUE(host->WaitUntil([](const StateDump& d) { return d.points[1][2].selected && d.dragActive; }, hostSees))
+        << "the host's world never selected the point the joiner picked";
+    const StateDump before = After(*joiner, 1);
+    joiner->Xdotool("mousemove_relative -- 0 -60");
+    StateDump moved;
+    EXPECT_TRUE(joiner->WaitUntil([&](const StateDump& d) { return d.points[1][2].position.z < before.points[1][2].position.z - 1; }, moved))
+        << "the dragged head never rose";
+    joiner->Xdotool("mouseup 1");
+    StateDump released;
+    ASSERT_TRUE(joiner->WaitUntil([](const StateDump& d) { return !d.dragActive; }, released));
+    StateDump hostReleased;
+    ASSERT_TRUE(host->WaitUntil([&](const StateDump& d) { return !d.dragActive && d.ticks >= released.ticks; }, hostReleased));
+
+    // The host locks figure 0's pelvis with Ctrl+click; the joiner's world has it locked too.
+    ASSERT_TRUE(PressOn(*host, hostWindow, 0, 0, true, false, [](const StateDump& d) { return d.points[0][0].locked; }))
+        << "figure 0's pelvis was never locked in the hosting window";
+    StateDump joinerSees;
+    EXPECT_TRUE(joiner->WaitUntil([](const StateDump& d) { return d.points[0][0].locked; }, joinerSees))
+        << "the joiner's world never locked the point the host clicked";
 }
 
 }  // namespace
