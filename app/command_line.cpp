@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/output_names.h"
+#include "net/net_session.h"
 #include "session/printable_word.h"
 
 namespace {
@@ -157,6 +158,25 @@ const COptionRow kOptions[] = {
          e = "--progress-fd needs an open file descriptor's number";
          return false;
      }},
+    {"host", 0, "a port, 0 for any free one", kEveryRun,
+     [](const char* v, CCommandLine& l, std::string& e) {
+         l.network.hosting = true;
+         return net::ParsePort(v, "--host", l.network.port, e);
+     }},
+    {"join", 0, "HOST:PORT", kEveryRun,
+     [](const char* v, CCommandLine& l, std::string& e) {
+         l.network.joining = true;
+         return net::ParsePeerAddress(v, l.network.peerHost, l.network.port, e);
+     }},
+    {"input-delay", 0, "a number of ticks, 1 to 8", kEveryRun,
+     [](const char* v, CCommandLine& l, std::string& e) {
+         if (v[0] >= '1' && v[0] <= '8' && v[1] == '\0') {
+             l.network.inputDelay = v[0] - '0';
+             return true;
+         }
+         e = "--input-delay needs a number of ticks, 1 to 8, not '" + PrintableWord(v) + "'";
+         return false;
+     }},
     {"help", 'h', nullptr, kEveryRun | kExportRun,
      [](const char*, CCommandLine& l, std::string&) {
          l.mode = CCommandLine::Mode::Help;
@@ -215,6 +235,19 @@ bool CheckRun(const std::vector<int>& given, CCommandLine& line, std::string& er
     }
     if (exporting && line.exported.recordingPath.empty()) {
         error = "--export makes a video of a recording: give it with --replay FILE";
+        return false;
+    }
+    const net::CNetOptions& network = line.network;
+    if (network.hosting && network.joining) {
+        error = "--host and --join exclude each other: one machine hosts, the other joins";
+        return false;
+    }
+    if (network.inputDelay != 0 && !network.Any()) {
+        error = "--input-delay belongs to a network session: give --host PORT or --join HOST:PORT";
+        return false;
+    }
+    if (network.Any() && !line.window.replayPath.empty()) {
+        error = "--replay plays on one machine; it does not mix with --host or --join";
         return false;
     }
     if (!headless && line.window.timedemo && line.window.replayPath.empty()) {

@@ -8,6 +8,7 @@
 
 #include "app/run_options.h"
 #include "app/video_export.h"
+#include "net/net_options.h"
 #include "session/headless_run.h"
 
 struct CCommandLine {
@@ -17,6 +18,7 @@ struct CCommandLine {
     CRunOptions window;        ///< the window run's options (Mode::Window)
     CHeadlessOptions headless; ///< the headless run's options (Mode::Headless)
     CExportOptions exported;   ///< the video export's options (Mode::Export)
+    net::CNetOptions network;  ///< --host, --join, --input-delay: a network session, in either run
 };
 
 /// Reads argv into line; false with a one-line message (no "vovazudor: " prefix) on a bad command line,

@@ -1,10 +1,9 @@
 #pragma once
-// The command line of a network session: --host PORT, --join HOST:PORT and
-// --input-delay N, the same for the window and for headless peers.
+// What the command line asks of a network session: --host PORT, --join
+// HOST:PORT and --input-delay N, the same for the window and for headless peers.
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace net {
 
@@ -17,9 +16,5 @@ struct CNetOptions {
 
     bool Any() const { return hosting || joining; }
 };
-
-/// Takes the network options out of args (the program name first), leaving the others in
-/// their order; false with a one-line reason.
-bool TakeNetOptions(std::vector<std::string>& args, CNetOptions& options, std::string& error);
 
 }  // namespace net

@@ -1,5 +1,7 @@
 #include "net/net_session.h"
 
+#include "session/printable_word.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -33,7 +35,7 @@ bool AllDigits(const std::string& s) {
 
 bool ParsePort(const std::string& text, const char* option, std::uint16_t& port, std::string& error) {
     if (!AllDigits(text) || std::stol(text) > 65535) {
-        error = std::string(option) + " needs a port number 0 to 65535, not '" + text + "'";
+        error = std::string(option) + " needs a port number 0 to 65535, not '" + PrintableWord(text) + "'";
         return false;
     }
     port = static_cast<std::uint16_t>(std::stol(text));
@@ -43,7 +45,7 @@ bool ParsePort(const std::string& text, const char* option, std::uint16_t& port,
 bool ParsePeerAddress(const std::string& text, std::string& host, std::uint16_t& port, std::string& error) {
     const std::size_t colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0) {
-        error = "--join needs HOST:PORT, such as 192.168.1.20:7000, not '" + text + "'";
+        error = "--join needs HOST:PORT, such as 192.168.1.20:7000, not '" + PrintableWord(text) + "'";
         return false;
     }
     host = text.substr(0, colon);

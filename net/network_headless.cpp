@@ -202,14 +202,9 @@ int RunNetworkHeadless(const CHeadlessOptions& options, const CNetOptions& net, 
 
 namespace net {
 
-int RunHeadlessPeer(int argc, const char* const* argv, const CNetOptions& net, const char* programVersion,
+int RunHeadlessPeer(const CHeadlessOptions& options, const CNetOptions& net, const char* programVersion,
                     CNetworkPlay::MouseApplier applyMouse) {
-    CHeadlessOptions options;
     std::string error;
-    if (!ParseHeadlessOptions(argc, argv, options, error)) {
-        Say(error);
-        return 2;
-    }
     if (options.allTicks) {
         Say("--simulate all replays a recording; a network session runs a number of ticks");
         return 2;

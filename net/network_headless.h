@@ -18,9 +18,8 @@ namespace net {
 /// events (a headless peer makes none of its own).
 int RunNetworkHeadless(const CHeadlessOptions& options, const CNetOptions& net, const CInputScript* script,
                        const char* programVersion, CNetworkPlay::MouseApplier applyMouse);
-/// The whole command: the options after --simulate besides the network's (taken out already),
-/// the script, then the run. Exit status 2 on bad input.
-int RunHeadlessPeer(int argc, const char* const* argv, const CNetOptions& net, const char* programVersion,
+/// The whole command: checks the options, reads the script, runs. Exit status 2 on bad input.
+int RunHeadlessPeer(const CHeadlessOptions& options, const CNetOptions& net, const char* programVersion,
                     CNetworkPlay::MouseApplier applyMouse);
 
 }  // namespace net
