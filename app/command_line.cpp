@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/output_names.h"
-#include "net/net_session.h"
 #include "session/printable_word.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "net/net_session.h"
+#include "net/net_options.h"
 
 namespace {
 

@@ -58,7 +58,7 @@ void CNetworkWindow::Say(const std::string& line) {
 
 net::CPlayerInput CNetworkWindow::LocalInput() {
     const unsigned keys = net::HeldKeys(local_);
-    return options_.hosting ? net::HostInput(keys) : net::JoinerInput(keys);
+    return options_.hosting ? net::HostInput(keys) : net::JoinerInput(keys, local_);
 }
 
 void CNetworkWindow::StartPlaying() {
@@ -89,6 +89,7 @@ void CNetworkWindow::Pass() {
             lastSend_ = now;
         }
         if (play_->CanRun()) {
+            if (play_->Waited()) world_->lastUpdateTick = now;
             driver_->RunTick();
             play_->AfterTick();
         } else if (play_->GateOpen() && now - lastSend_ >= kResendMs) {

@@ -17,4 +17,9 @@ struct CNetOptions {
     bool Any() const { return hosting || joining; }
 };
 
+/// Splits "HOST:PORT"; false with a reason.
+bool ParsePeerAddress(const std::string& text, std::string& host, std::uint16_t& port, std::string& error);
+/// Reads a port number 0..65535; false with a reason naming the option.
+bool ParsePort(const std::string& text, const char* option, std::uint16_t& port, std::string& error);
+
 }  // namespace net

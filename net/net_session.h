@@ -26,10 +26,6 @@ struct CNetSettings {
     bool fastForward = true;
 };
 
-/// Splits "HOST:PORT"; false with a reason.
-bool ParsePeerAddress(const std::string& text, std::string& host, std::uint16_t& port, std::string& error);
-/// Reads a port number 0..65535; false with a reason naming the option.
-bool ParsePort(const std::string& text, const char* option, std::uint16_t& port, std::string& error);
 /// D from a round trip: enough ticks for an input to cross one way, plus one for the frame.
 int InputDelayFor(std::uint32_t roundTripMs);
 

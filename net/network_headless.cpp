@@ -166,6 +166,7 @@ int RunNetworkHeadless(const CHeadlessOptions& options, const CNetOptions& net, 
                 play.OpenGate(ScriptInput(local, play.SampledTick(), net.hosting), CLockstep::CMouse{});
             }
             if (play.CanRun()) {
+                if (play.Waited()) lastGate = now;
                 driver.RunTick();
                 play.AfterTick();
                 if (session.Faulted() && !play.Alone() && session.GetState() == CNetSession::State::Ended &&

@@ -20,7 +20,8 @@ void CNetworkPlay::Begin(const std::vector<CPlayerInput>& firstInputs) {
 void CNetworkPlay::OpenGate(const CPlayerInput& input, const CLockstep::CMouse& mouse) {
     gateOpen_ = true;
     session_.SetLocal(SampledTick(), input, mouse);
-    if (!CanRun()) ++stats_.stalled;
+    waited_ = !CanRun();
+    if (waited_) ++stats_.stalled;
 }
 
 bool CNetworkPlay::CanRun() const { return gateOpen_ && (alone_ || session_.Ready(next_)); }

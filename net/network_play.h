@@ -51,6 +51,9 @@ public:
     void SetMouseApplier(MouseApplier applier) { applyMouse_ = std::move(applier); }
     /// The gate has opened and the tick has not run yet.
     bool GateOpen() const { return gateOpen_; }
+    /// The open tick had to wait for the peer: once it runs, its 20 ms count from then, so
+    /// the side that ran ahead falls into step instead of waiting at every tick.
+    bool Waited() const { return waited_; }
     /// Whether the tick whose gate is open can run now; false while waiting for the peer.
     bool CanRun() const;
     /// The peer is gone (silent or ended without the inputs we need): we go on alone.
@@ -74,6 +77,7 @@ private:
     CBodyView& world_;
     long next_ = 1;
     bool gateOpen_ = false;
+    bool waited_ = false;
     bool alone_ = false;
     MouseApplier applyMouse_;
     CStats stats_;

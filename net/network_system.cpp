@@ -41,6 +41,39 @@ CPlayerInput JoinerInput(unsigned keys) {
     return in;
 }
 
+namespace {
+
+/// A reading on the joystick's own range, on the 0..65535 range both sides convert from.
+std::uint16_t OnFullRange(std::uint32_t position, std::uint32_t low, std::uint32_t high) {
+    if (high <= low) return 32767;  // no usable range: centred
+    const std::uint32_t p = position < low ? low : position > high ? high : position;
+    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(p - low) * kStickMax / (high - low));
+}
+
+}  // namespace
+
+CPlayerInput JoinerInput(unsigned keys, platform::ISystem& system) {
+    CPlayerInput in = JoinerInput(keys);
+    platform::JoystickCaps caps;
+    platform::JoystickPosition position;
+    if (!system.ViewHasFocus() || !system.GetJoystickCaps(1, caps) || !system.ReadJoystick(1, position)) return in;
+    using Caps = platform::JoystickCaps;
+    const std::uint16_t centre = CPlayerInput{}.axes[0];
+    const std::uint16_t stick[6] = {
+        OnFullRange(position.x, caps.xMin, caps.xMax),
+        OnFullRange(position.y, caps.yMin, caps.yMax),
+        caps.flags & Caps::kHasZ ? OnFullRange(position.z, caps.zMin, caps.zMax) : centre,
+        caps.flags & Caps::kHasR ? OnFullRange(position.r, caps.rMin, caps.rMax) : centre,
+        caps.flags & Caps::kHasU ? OnFullRange(position.u, caps.uMin, caps.uMax) : centre,
+        caps.flags & Caps::kHasV ? OnFullRange(position.v, caps.vMin, caps.vMax) : centre,
+    };
+    for (int a = 0; a < 6; ++a) {
+        if (in.axes[a] == centre) in.axes[a] = stick[a];  // a key held wins over the stick
+    }
+    in.buttons = static_cast<std::uint8_t>(in.buttons | (position.buttons & 0xffu));
+    return in;
+}
+
 unsigned HeldKeys(platform::ISystem& system) {
     if (!system.ViewHasFocus()) return 0;  // another window has the keys: ours count as released
     unsigned keys = 0;

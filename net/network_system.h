@@ -19,6 +19,9 @@ CPlayerInput HostInput(unsigned keys);
 CPlayerInput JoinerInput(unsigned keys);
 /// Which of player 1's keys the machine holds now (bit per platform::Key); none without the focus.
 unsigned HeldKeys(platform::ISystem& system);
+/// The joiner's input from its own first joystick or pad, when one is there, with its keys on
+/// top (a key pushes the stick or a button; the joystick covers the rest); JoinerInput(keys) without.
+CPlayerInput JoinerInput(unsigned keys, platform::ISystem& system);
 
 class CNetworkSystem : public platform::ISystem {
 public:
