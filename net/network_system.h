@@ -8,7 +8,7 @@
 // Mouse capture is the window's own business: events run here come from both sides.
 
 #include "net/packet.h"
-#include "platform/platform.h"
+#include "machine/system.h"
 
 namespace net {
 

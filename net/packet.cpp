@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "machine/system.h"
 
 namespace net {
 

@@ -22,7 +22,8 @@ check figure "physics|behaviour|world|session|input|render|app|platform|$outside
 check physics "world|session|input|render|app|platform|$outside"
 check behaviour "world|session|input|render|app|platform|$outside"
 check world "session|input|render|app|platform|$outside"
-check session "input|render|app|$outside"
+check session "input|render|app|net|$outside"
+check net "input|render|app|platform|$outside"
 check input "session|render|app"
 check render "session|app"
 exit $status

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "input/controller.h"
+#include "machine/controller.h"
 #include "net/network_system.h"
 #include "platform/fake_system.h"
 
