@@ -132,12 +132,13 @@ TEST_F(NetworkWindows, KeysInEachWindowMoveItsOwnFigureOnBothScreens) {
         joinerSees))
         << "the joiner's screen never showed figure 0 walking";
 
-    // The joiner walks figure 1 with the Up arrow, in its window; the host's is in the background.
+    // The joiner walks figure 1 to the right, away from figure 0 (both cameras start alike), in its
+    // window; the host's is in the background.
     ASSERT_TRUE(joiner->WaitForFiguresAtRest());
     StateDump hostBefore2;
     ASSERT_TRUE(host->Dump(hostBefore2));
     StateDump joinerBefore2, joinerAfter;
-    Walk(*joiner, joinerWindow, "Up", 1, joinerBefore2, joinerAfter);
+    Walk(*joiner, joinerWindow, "Right", 1, joinerBefore2, joinerAfter);
     EXPECT_LT(Walked(joinerAfter, joinerBefore2, 0), kWalk) << "the host's figure stays where it was";
     StateDump hostSees;
     EXPECT_TRUE(host->WaitUntil(
