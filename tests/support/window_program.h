@@ -38,7 +38,6 @@ struct StateDump {
     long sequence = 0;
     int frameCount = 0, selectedFigure = 0, viewTop = 0, viewWidth = 0, viewHeight = 0;
     int glContexts = 0;
-    long ticks = 0;          ///< updating ticks run so far
     std::string network;     ///< a network session's state ("waiting", "playing", ...); "" for none
     bool dragActive = false, fastForward = false, useGravity = false;
     int lastMouseX = 0, lastMouseY = 0;  ///< view pixel the view last saw the pointer at during a drag
@@ -106,7 +105,6 @@ inline bool ParseStateDump(const std::string& text, StateDump& out) {
     out.viewWidth = root["viewWidth"].Int();
     out.viewHeight = root["viewHeight"].Int();
     out.glContexts = root["glContexts"].Int();
-    out.ticks = static_cast<long>(root["ticks"].Num());
     out.network = root["network"].text;
     out.dragActive = root["dragActive"].Int() != 0;
     out.fastForward = root["fastForward"].Int() != 0;
