@@ -50,8 +50,8 @@ const CMenuEntry kFileEntries[] = {
     {"画面を保存(&S)", ShellCommand::Screenshot, Check::None, InReplay::Acts, "F12"},
     {"動画に書き出し(&E)", ShellCommand::Export, Check::None},
     {nullptr, ShellCommand::None, Check::None},
-    {"ﾈｯﾄﾜｰｸ対戦のﾎｽﾄ(&H)...", ShellCommand::HostSession, Check::None, InReplay::Disabled},
-    {"ﾈｯﾄﾜｰｸ対戦に参加(&J)...", ShellCommand::JoinSession, Check::None, InReplay::Disabled},
+    {"ﾈｯﾄﾜｰｸ対戦のﾎｽﾄ(&H)...", ShellCommand::HostSession, Check::None},
+    {"ﾈｯﾄﾜｰｸ対戦に参加(&J)...", ShellCommand::JoinSession, Check::None},
 };
 
 const CMenuEntry kHelpEntries[] = {

@@ -163,13 +163,9 @@ void CShellUi::Execute(ShellCommand command, CBodyView& view) {
     case ShellCommand::FileNew: doc_.OnNewDocument(); break;
     case ShellCommand::FileOpen: prompt_.Open(CPathPrompt::OpenFile, doc_.PathName()); break;
     case ShellCommand::FileSave: Save(); break;
-    // A session starts in a fresh world; one already running is not left from here.
-    case ShellCommand::HostSession:
-        if (!replaying_) networkPrompt_.Open(CNetworkPrompt::Host);
-        break;
-    case ShellCommand::JoinSession:
-        if (!replaying_) networkPrompt_.Open(CNetworkPrompt::Join);
-        break;
+    // A session starts in a fresh world: a replay or a session running now ends with it.
+    case ShellCommand::HostSession: networkPrompt_.Open(CNetworkPrompt::Host); break;
+    case ShellCommand::JoinSession: networkPrompt_.Open(CNetworkPrompt::Join); break;
     case ShellCommand::NextPane:
     case ShellCommand::PreviousPane:
     case ShellCommand::None: break;  // one pane only: nothing to switch to
