@@ -84,6 +84,18 @@ protected:
         return false;
     }
 
+    /// Waits until figure f's pelvis no longer moves on the floor from one dump to the next:
+    /// a figure let go after a walk still takes a step or two.
+    bool WaitUntilStill(WindowProgram& program, int f) {
+        StateDump last;
+        if (!program.Dump(last)) return false;
+        return program.WaitUntil([&](const StateDump& d) {
+            const bool still = d.ticks > last.ticks && Walked(d, last, f) < 0.05;
+            last = d;
+            return still;
+        });
+    }
+
     /// Holds key in the window until its figure has walked kWalk on that window's screen.
     void Walk(WindowProgram& program, const std::string& window, const std::string& key, int figure,
               StateDump& before, StateDump& after) {
@@ -121,6 +133,7 @@ TEST_F(NetworkWindows, KeysInEachWindowMoveItsOwnFigureOnBothScreens) {
 
     // The host walks figure 0 with the Left arrow, in its window, once both stand still.
     ASSERT_TRUE(host->WaitForFiguresAtRest());
+    ASSERT_TRUE(WaitUntilStill(*host, 1));
     StateDump joinerBefore;
     ASSERT_TRUE(joiner->Dump(joinerBefore));
     StateDump hostBefore, hostAfter;
@@ -135,6 +148,7 @@ TEST_F(NetworkWindows, KeysInEachWindowMoveItsOwnFigureOnBothScreens) {
     // The joiner walks figure 1 to the right, away from figure 0 (both cameras start alike), in its
     // window; the host's is in the background.
     ASSERT_TRUE(joiner->WaitForFiguresAtRest());
+    ASSERT_TRUE(WaitUntilStill(*joiner, 0)) << "figure 0 never stopped after its walk";
     StateDump hostBefore2;
     ASSERT_TRUE(host->Dump(hostBefore2));
     StateDump joinerBefore2, joinerAfter;
