@@ -161,6 +161,7 @@ bool CBodyApp::InitInstance(const std::string& executablePath) {
     session_ = std::make_unique<CSessionDriver>(network_ ? network_->System() : system, replay_.get());
     view_ = std::make_unique<CBodyView>(session_->System(), *settings_);
     session_->Attach(*view_, kVersionText, true);
+    session_->TimeTicks(system);  // an export of the recording then plays at the rate it ran
     if (network_ && !network_->Attach(*view_, *session_, kVersionText, error)) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         return false;

@@ -9,7 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +50,12 @@ constexpr int kUnshownFrames = 3;
 /// gate (more than 20 ms) opens every second pass, every 22 ms.
 constexpr MilliHertz kNominalTickRate = 45455;
 
-MilliHertz TickRate(const CRecording&) { return kNominalTickRate; }
+/// The rate the recording's shown ticks ran at live, else the nominal one.
+MilliHertz TickRate(const CRecording& recording) {
+    const double rate = recording.TicksPerSecond();
+    if (rate <= 0) return kNominalTickRate;
+    return std::clamp<MilliHertz>(std::lround(rate * 1000.0), 1000, MilliHertz{kMaxExportFps} * 1000);
+}
 
 volatile std::sig_atomic_t stopSignal = 0;
 extern "C" void OnStopSignal(int signal) { stopSignal = signal; }

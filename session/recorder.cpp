@@ -137,7 +137,15 @@ void CRecorder::EndTick() {
     updatesInTick_ = 0;
     ++ticksRun_;
     WriteControls(ticksRun_);
-    Append(std::to_string(ticksRun_) + " tick\n");
+    std::string line = std::to_string(ticksRun_) + " tick";
+    if (clock_) {
+        const std::uint32_t now = clock_->Milliseconds();
+        // Unsigned difference: the counter may wrap.
+        if (clockStarted_) line += " " + std::to_string(static_cast<std::uint32_t>(now - lastTickMs_));
+        clockStarted_ = true;
+        lastTickMs_ = now;
+    }
+    Append(line + "\n");
     // Flushed per tick, so a killed session leaves every tick that ran.
     if (file_ && std::fflush(file_) != 0) {
         failure_ = path_ + ": writing the recording failed: " + std::strerror(errno);

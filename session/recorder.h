@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "machine/system.h"
 #include "world/world_edit.h"
 
 class CBodyView;
@@ -31,6 +32,9 @@ public:
     /// A write failed and the file was closed; the reason, once.
     bool TakeFailure(std::string& error);
 
+    /// From now on each tick line says how many milliseconds of clock passed since the tick before
+    /// (the window's real clock; headless runs have none worth writing).
+    void SetClock(platform::ISystem* clock) { clock_ = clock; }
     /// After each update of the world; at the end of a tick writes its controls and tick line.
     bool AfterUpdate();
     /// Ticks that have run so far.
@@ -52,4 +56,7 @@ private:
     std::string failure_;
     long ticksRun_ = 0;
     int updatesInTick_ = 0;
+    platform::ISystem* clock_ = nullptr;
+    bool clockStarted_ = false;    ///< a tick has run since the clock was set
+    std::uint32_t lastTickMs_ = 0;  ///< the clock when the last tick ended
 };

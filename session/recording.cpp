@@ -205,20 +205,51 @@ bool CRecording::ParseLine(const CWords& words, const std::string& where, std::s
                 " has run, so this line must be for tick " + std::to_string(next);
         return false;
     }
-    if (kind == "tick" || kind == "end") {
+    if (kind == "end") {
         if (words.size() != 2) {
-            error = where + "'" + kind + "' takes nothing after it";
+            error = where + "'end' takes nothing after it";
             return false;
         }
-        if (kind == "end") {
-            ended_ = true;
-            return true;
+        ended_ = true;
+        return true;
+    }
+    if (kind == "tick") {
+        // Recordings of the window say how long after the tick before it each tick ran.
+        long interval = kNoInterval;
+        if (words.size() > 3 || (words.size() == 3 && !ParseWhole(words[2], kLongestInterval, interval))) {
+            error = where + "'tick' takes at most the milliseconds since the tick before, 0 to " +
+                    std::to_string(kLongestInterval);
+            return false;
         }
         lastTick_ = tick;
         editStart_.push_back(edits_.size());
+        tickIntervals_.push_back(static_cast<std::uint32_t>(interval));
         return true;
     }
     return ParseEdit(words, where, error);
+}
+
+double CRecording::TicksPerSecond() const {
+    // The intervals of the shown ticks after the first. One far above the usual is a pause (the
+    // window lost the focus, say), one far below a tick run at once (the unshown start of a
+    // replay): neither is the rate the session ran at.
+    std::vector<std::uint32_t> known;
+    for (long t = fromTick_ + 1; t <= lastTick_; ++t) {
+        const std::uint32_t interval = tickIntervals_[static_cast<std::size_t>(t - 1)];
+        if (interval != kNoInterval) known.push_back(interval);
+    }
+    if (known.empty()) return 0.0;
+    std::vector<std::uint32_t> sorted = known;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    double sum = 0;
+    long kept = 0;
+    for (std::uint32_t interval : known) {
+        if (interval > kPauseFactor * median || interval * kPauseFactor < median) continue;
+        sum += interval;
+        ++kept;
+    }
+    return sum > 0 ? static_cast<double>(kept) * 1000.0 / sum : 0.0;
 }
 
 bool CRecording::ParseRange(const CWords& words, const std::string& where, std::string& error) {

@@ -8,6 +8,7 @@
 //   1 1 1 left shift                   FROM TO PLAYER CONTROL...: held controls, as in a script
 //   1 1 2 x=0 y=65534 b3               player 2 may name exact stick positions (0..65535)
 //   1 tick                             tick 1 has run
+//   2 tick 23                          (the window's) tick 2 has run, 23 ms after tick 1
 //   2 figure 1                         edits that apply before tick 2's updates:
 //   2 drag 1                             left button down / up (0)
 //   2 select 1 2 1                       FIGURE POINT 0|1
@@ -58,6 +59,9 @@ public:
     long FromTick() const { return fromTick_; }
     /// The version named in the header.
     const std::string& Version() const { return version_; }
+    /// The rate the shown ticks ran at in the live session, per second, pauses left out;
+    /// 0 when the recording holds no tick times (headless runs and older versions write none).
+    double TicksPerSecond() const;
 
     /// The value (0 or 1) an option edit of `kind` (Gravity, FastForward) gives before tick 1; -1 for none.
     int StartingOption(CWorldEdit::Kind kind) const;
@@ -101,4 +105,12 @@ private:
     std::vector<CPositionChange> positionChanges_;  ///< sorted by `from`
     std::vector<CWorldEdit> edits_;
     std::vector<std::size_t> editStart_;  ///< edits of tick t: editStart_[t] .. editStart_[t + 1]
+    /// Milliseconds from the tick before to tick t at index t - 1; kNoInterval where not recorded.
+    std::vector<std::uint32_t> tickIntervals_;
+
+    static constexpr std::uint32_t kNoInterval = 0xFFFFFFFFu;
+    /// A day: no gap between two ticks of a session is longer.
+    static constexpr long kLongestInterval = 86400000;
+    /// Intervals over this many times the median are pauses, under a this-many-th of it skips.
+    static constexpr double kPauseFactor = 4.0;
 };

@@ -79,6 +79,10 @@ public:
     /// Ends the replay now, letting go of a drag it held; the source answers from here on.
     void EndReplay();
 
+    /// A recording made from here on notes when each tick ran, by clock (the window's).
+    void TimeTicks(platform::ISystem& clock) {
+        if (recorder_) recorder_->SetClock(&clock);
+    }
     /// The recorder, after Attach with `record`; else null.
     CRecorder* Recorder() { return recorder_.get(); }
     /// Writes the session to path from here (path must not exist); false with a one-line reason.

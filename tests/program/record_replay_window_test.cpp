@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "session/recording.h"
 #include "support/trace_reader.h"
 #include "support/window_program.h"
 #include "support/world_state.h"
@@ -446,6 +447,18 @@ TEST_F(RecordReplayWindow, TheMenuExportsTheLastRecordingWhileThePlayGoesOn) {
         if (kind == "tick") last = tick;
     }
     EXPECT_GE(last - from + 1, 30);
+    // The window notes when each tick ran, so the video plays at the rate the session did.
+    EXPECT_TRUE(std::regex_search(recording, std::regex("\n[0-9]+ tick [0-9]+\n"))) << recording;
+    CRecording read;
+    std::string error, warning;
+    ASSERT_TRUE(read.Parse(recording, "menu.rec", nullptr, error, warning)) << error;
+    char rate[32];
+    const long milli = std::lround(read.TicksPerSecond() * 1000.0);
+    std::snprintf(rate, sizeof rate, milli % 1000 == 0 ? " at %.0f fps)" : " at %.1f fps)", milli / 1000.0);
+    const testing_support::RunResult small = testing_support::RunProgram(
+        "--replay '" + program_->Dir() + "/" + name[1].str() + ".rec' --export '" + dir_ + "/small.mkv' --size 64x48",
+        dir_ + "/small");
+    EXPECT_NE(small.out.find(rate), std::string::npos) << small.out << small.err;
     int status = -1;
     const std::string probe = RunOnDisplay(
         server_.display(),

@@ -259,6 +259,9 @@ const BadRecording kBadRecordings[] = {
     {"stick out of range", "version V\n1 1 2 x=70000\n", "bad.rec:2: stick position 'x=70000'"},
     {"keyboard word for the stick", "version V\n1 1 2 shift\n", "bad.rec:2: unknown control 'shift'"},
     {"line after the end", "version V\n1 end\n1 tick\n", "bad.rec:3: nothing may follow the end line"},
+    {"a tick time that is no number", "version V\n1 tick soon\n", "bad.rec:2: 'tick' takes at most the milliseconds"},
+    {"a tick time past a day", "version V\n1 tick 86400001\n", "0 to 86400000"},
+    {"two tick times", "version V\n1 tick 20 21\n", "bad.rec:2: 'tick' takes at most the milliseconds"},
     {"escaped bytes", "version V\n1 \x01\xff 1\n", "bad.rec:2: unknown line kind '\\x01\\xff'"},
 };
 
@@ -465,5 +468,69 @@ TEST(Recording, NamedPositionsFollowTheLastLineNamingEachAxis) {
         EXPECT_EQ(s.axes[5], e.v) << "tick " << e.tick;
     }
 }
+TEST(Recording, TheWindowsTickTimesGiveTheRateItRanAt) {
+    // The window's clock moves 22 ms per tick, with a pause of five seconds before tick 7.
+    ScratchFolder scratch;
+    platform::FakeSystem machine;
+    CSessionDriver session(machine, nullptr);
+    CFixedProfile profile(1, 1);
+    CBodyView world(session.System(), profile);
+    session.Attach(world, kVersion, true);
+    session.TimeTicks(machine);
+    std::string error, warning;
+    ASSERT_TRUE(session.StartRecording(scratch.path + "/timed.rec", error)) << error;
+    for (int tick = 1; tick <= 12; ++tick) {
+        machine.now += tick == 7 ? 5000 : 22;
+        session.RunTick();
+    }
+    ASSERT_TRUE(session.Finish(error)) << error;
+    session.Detach();
+    const std::string text = ReadAll(scratch.path + "/timed.rec");
+    EXPECT_NE(text.find("\n1 tick\n"), std::string::npos) << "the first tick has no tick before it";
+    EXPECT_NE(text.find("\n2 tick 22\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n7 tick 5000\n"), std::string::npos) << text;
+
+    CRecording recording;
+    ASSERT_TRUE(recording.Parse(text, "timed.rec", kVersion, error, warning)) << error;
+    EXPECT_EQ(recording.LastTick(), 12);
+    EXPECT_NEAR(recording.TicksPerSecond(), 1000.0 / 22.0, 1e-9) << "the pause is no part of the rate";
+}
+
+TEST(Recording, AHeadlessRecordingHoldsNoTickTimes) {
+    const std::string text = RecordTicks(3, [](int, CBodyView&, platform::FakeSystem& machine) { machine.now += 22; });
+    EXPECT_NE(text.find("\n2 tick\n"), std::string::npos) << text;
+    CRecording recording;
+    std::string error, warning;
+    ASSERT_TRUE(recording.Parse(text, "r.rec", kVersion, error, warning)) << error;
+    EXPECT_EQ(recording.TicksPerSecond(), 0.0);
+}
+
+struct TickRate {
+    const char* label;
+    const char* text;
+    double perSecond;  ///< 0: not known
+};
+
+void PrintTo(const TickRate& c, std::ostream* os) { *os << c.label; }
+
+const TickRate kTickRates[] = {
+    {"no times: an older or a headless recording", "version V\n1 tick\n2 tick\n3 tick\n", 0.0},
+    {"even ticks", "version V\n1 tick\n2 tick 25\n3 tick 25\n4 tick 25\n", 40.0},
+    {"uneven ticks are averaged", "version V\n1 tick\n2 tick 20\n3 tick 30\n4 tick 25\n", 40.0},
+    {"ticks run at once are left out", "version V\n1 tick\n2 tick 0\n3 tick 25\n4 tick 25\n5 tick 25\n", 40.0},
+    {"only the shown ticks count",
+     "version V\n1 tick\n2 tick 50\n3 tick 50\n4 tick 50\n5 tick 20\n6 tick 20\n7 tick 20\n5 from\n", 50.0},
+};
+
+class RecordingTickRate : public ::testing::TestWithParam<TickRate> {};
+
+TEST_P(RecordingTickRate, IsTheLiveRateOfTheShownTicks) {
+    CRecording recording;
+    std::string error, warning;
+    ASSERT_TRUE(recording.Parse(GetParam().text, "rate.rec", nullptr, error, warning)) << error;
+    EXPECT_NEAR(recording.TicksPerSecond(), GetParam().perSecond, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recording, RecordingTickRate, ::testing::ValuesIn(kTickRates), testing_support::LabelName());
 
 }  // namespace
