@@ -30,6 +30,7 @@ const CAccelerator kAccelerators[] = {
     // P is no game key; the game keys are all read as key state, so none of these steals one.
     {'P', 0, kNone, ShellCommand::Pause},
     {0, 0, kNone, ShellCommand::Pause, OtherKey::Pause},
+    {'R', 0, kCtrl, ShellCommand::Restart},
     {0, 11, kNone, ShellCommand::Fullscreen},
     {0, 0, kAlt, ShellCommand::Fullscreen, OtherKey::Enter},
     {0, 12, kNone, ShellCommand::Screenshot},

@@ -496,6 +496,11 @@ void CBodyApp::AfterFrame() {
 }
 
 void CBodyApp::ServiceShellRequests() {
+    if (shell_->TakeRestartRequest()) {
+        // Between ticks, as every edit: a recording holds it before the next tick's updates.
+        view_->ApplyEdit(CWorldEdit::RestartScene());
+        QueueRepaint(kUiSettleFrames);
+    }
     platform::IWindow& window = platform_->Window();
     if (shell_->TakeFullscreenRequest()) {
         window.SetFullscreen(!window.IsFullscreen());

@@ -75,7 +75,7 @@ private:
     void ReportRecorderFailure();
     /// One line on stderr and a message box in the window.
     void ReportRecordingProblem(const char* headline, const std::string& error);
-    /// Carries out what the shell asked of the window this frame: fullscreen, a screenshot.
+    /// Carries out what the shell asked of the window this frame: a restart, fullscreen, a screenshot.
     void ServiceShellRequests();
     /// Writes the screenshot F12 took into the pictures folder and says where.
     void SaveScreenshot();

@@ -46,6 +46,7 @@ const CMenuEntry kFileEntries[] = {
     {"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", ShellCommand::Exit, Check::None},
     {nullptr, ShellCommand::None, Check::None},
     {"一時停止(&P)", ShellCommand::Pause, Check::Paused, InReplay::Acts, "P"},
+    {"最初からやり直す(&B)", ShellCommand::Restart, Check::None, InReplay::Disabled, "Ctrl+R"},
     {"全画面表示(&U)", ShellCommand::Fullscreen, Check::Fullscreen, InReplay::Acts, "F11"},
     {"画面を保存(&S)", ShellCommand::Screenshot, Check::None, InReplay::Acts, "F12"},
     {"動画に書き出し(&E)", ShellCommand::Export, Check::None},

@@ -38,6 +38,7 @@ std::string EditLine(long tick, const CWorldEdit& e) {
         if (e.kind == CWorldEdit::Place) line += " " + std::to_string(e.point);
         line += " " + Number(e.position.x) + " " + Number(e.position.y) + " " + Number(e.position.z);
         break;
+    case CWorldEdit::Restart: break;  // the word alone
     }
     return line + "\n";
 }

@@ -43,7 +43,7 @@ constexpr CEditName kEditNames[] = {
     {CWorldEdit::Figure, "figure"}, {CWorldEdit::Drag, "drag"},       {CWorldEdit::Select, "select"},
     {CWorldEdit::Lock, "lock"},     {CWorldEdit::Place, "place"},     {CWorldEdit::Move, "move"},
     {CWorldEdit::Gravity, "gravity"}, {CWorldEdit::FastForward, "fast-forward"},
-    {CWorldEdit::Network, "network"},
+    {CWorldEdit::Network, "network"}, {CWorldEdit::Restart, "restart"},
 };
 
 /// Far beyond any place the mouse can reach (the room spans +-50, the view 400), and far
@@ -298,14 +298,16 @@ bool CRecording::ParseEdit(const CWords& words, const std::string& where, std::s
     e.kind = found->kind;
     // Arguments by kind: FIGURE, then POINT, then 0|1 or three coordinates.
     const bool hasFigure = e.kind != CWorldEdit::Drag && e.kind != CWorldEdit::Gravity &&
-                           e.kind != CWorldEdit::FastForward && e.kind != CWorldEdit::Network;
+                           e.kind != CWorldEdit::FastForward && e.kind != CWorldEdit::Network &&
+                           e.kind != CWorldEdit::Restart;
     const bool hasPoint = e.kind == CWorldEdit::Select || e.kind == CWorldEdit::Lock || e.kind == CWorldEdit::Place;
-    const bool hasSwitch = e.kind != CWorldEdit::Figure && e.kind != CWorldEdit::Place && e.kind != CWorldEdit::Move;
+    const bool hasSwitch = e.kind != CWorldEdit::Figure && e.kind != CWorldEdit::Place && e.kind != CWorldEdit::Move &&
+                           e.kind != CWorldEdit::Restart;
     const bool hasVector = e.kind == CWorldEdit::Place || e.kind == CWorldEdit::Move;
     const std::size_t expected = 2 + (hasFigure ? 1 : 0) + (hasPoint ? 1 : 0) + (hasSwitch ? 1 : 0) + (hasVector ? 3 : 0);
     static const char* const kUsage[] = {"figure F", "drag 0|1", "select F POINT 0|1", "lock F POINT 0|1",
                                          "place F POINT X Y Z", "move F DX DY DZ", "gravity 0|1",
-                                         "fast-forward 0|1", "network 0|1"};
+                                         "fast-forward 0|1", "network 0|1", "restart"};
     const std::string usage = std::string("expected TICK ") + kUsage[e.kind];
     if (words.size() != expected) {
         error = where + usage;

@@ -15,6 +15,7 @@
 //   2 lock 1 2 1                         FIGURE POINT 0|1
 //   2 place 1 2 X Y Z                    point moved to X Y Z (world, read back to the same bits)
 //   2 move 1 DX DY DZ                    whole figure moved by DX DY DZ
+//   2 restart                            the world built again as at start, options kept
 //   2 tick
 //   3 end                              the session ended; tick 3's edits still apply
 //   2 from                             (anywhere) the recording was started at tick 2

@@ -40,8 +40,8 @@ public:
     bool pickHit = false;       ///< the last left press landed on a point
     std::uint32_t frameTimes[20] = {};  ///< ms counter of each rendered frame, a ring
     std::int64_t frameCount = 0;        ///< frames rendered so far; 64 bits never wrap
-    float cameraPitch = -0.3f;  ///< eye elevation (negative is above)
-    float cameraYaw = 10.0f;    ///< eye azimuth around the target
+    float cameraPitch = kStartPitch;  ///< eye elevation (negative is above)
+    float cameraYaw = kStartYaw;      ///< eye azimuth around the target
     float cameraPitchRate = 0;
     float cameraYawRate = 0;
     /// Figure 1's player's own camera angles, used only in a network session (the same start).
@@ -56,7 +56,7 @@ public:
     int viewer = 0;
     CVector cameraEye;          ///< eye of the last rendered frame
     CVector cameraTarget;       ///< point looked at
-    float cameraDistance = 50;  ///< eye distance from the target
+    float cameraDistance = kStartDistance;  ///< eye distance from the target
     /// The mouse wheel's zoom: a factor on cameraDistance for drawing and picking only.
     /// The simulation never reads it.
     float viewZoom = 1;
@@ -79,6 +79,11 @@ public:
     double modelViewMatrix[16] = {};
     double projectionMatrix[16] = {};
     int viewport[4] = {};
+
+    // The camera as a new world has it.
+    static constexpr float kStartPitch = -0.3f;
+    static constexpr float kStartYaw = 10.0f;
+    static constexpr float kStartDistance = 50;
 
     /// Builds the whole world; reads RenderFast and UseGravity from profile.
     CBodyView(platform::ISystem& system, const IProfile& profile);
@@ -140,6 +145,9 @@ public:
     bool DragActive() const { return bodies[0].selectionHeld != 0; }
 
     void SetRenderer(IFrameRenderer* renderer) { renderer_ = renderer; }
+    /// The figures, the room, the camera, the selection and the zoom as at start; the two
+    /// options stay as they are. What a restart does.
+    void BuildScene();
     platform::ISystem& System() { return *system_; }
 
     // --- Window side (render/projection.cpp); not part of the simulation library ---

@@ -37,6 +37,7 @@ void CBodyView::ApplyEdit(const CWorldEdit& e) {
     case CWorldEdit::Gravity: changed = SetBool(room.useGravity, e.on); break;
     case CWorldEdit::FastForward: changed = SetBool(fastForward, e.on); break;
     case CWorldEdit::Network: changed = SetBool(networkSession, e.on); break;
+    case CWorldEdit::Restart: BuildScene(); break;
     }
     if (changed && editObserver_) editObserver_->OnEdit(e);
 }

@@ -18,6 +18,7 @@ struct CWorldEdit {
         Gravity,      ///< room.useGravity = on
         FastForward,  ///< fastForward = on
         Network,      ///< networkSession = on: the rules of a session played from two machines
+        Restart,      ///< the world built again as at start, the options as they are
     };
     Kind kind = Figure;
     int figure = 0;
@@ -34,6 +35,7 @@ struct CWorldEdit {
     static CWorldEdit SetGravity(bool on) { return {Gravity, 0, 0, on, {}}; }
     static CWorldEdit SetFastForward(bool on) { return {FastForward, 0, 0, on, {}}; }
     static CWorldEdit SetNetwork(bool on) { return {Network, 0, 0, on, {}}; }
+    static CWorldEdit RestartScene() { return {Restart, 0, 0, false, {}}; }
 };
 
 /// Told of every edit that changed the world, after it was applied.

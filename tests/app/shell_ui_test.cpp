@@ -416,7 +416,7 @@ TEST_F(ShellUiTest, WhileReplayingTheOptionItemsLookDisabledAndDoNothing) {
     view->room.useGravity = true;
     Press(Letter('F'), false, true);
     Frame();
-    EXPECT_EQ(shell->DisabledMenuItems(), 2) << "fast-forward and gravity";
+    EXPECT_EQ(shell->DisabledMenuItems(), 3) << "fast-forward, gravity and restart";
     Press(Letter('F'));
     Frame();
     EXPECT_TRUE(view->fastForward);

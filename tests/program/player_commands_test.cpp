@@ -329,8 +329,8 @@ TEST_F(PlayerCommands, AReplayShowsItsProgressAndGreysOutWhatItKeepsAsRecorded) 
     EXPECT_GT(SignPixels(Grab(), playing), 500);
     Key("alt+f");
     const StateDump menu = WaitFor([](const StateDump& d) { return d.menuOpen; }, "the menu did not open");
-    // Fast-forward and gravity, and the export, as this session has finished no recording of its own.
-    EXPECT_EQ(menu.disabledItems, 3) << "fast-forward, gravity and export look disabled";
+    // Fast-forward, gravity and restart, and the export, as this session has finished no recording of its own.
+    EXPECT_EQ(menu.disabledItems, 4) << "fast-forward, gravity, restart and export look disabled";
     Key("Escape");
     Key("Escape");
     WaitFor([](const StateDump& d) { return !d.Shows("replay"); }, "the sign stayed after the replay");
