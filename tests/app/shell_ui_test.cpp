@@ -318,7 +318,7 @@ constexpr int kScancodeRight = 79, kScancodeLeft = 80, kScancodeDown = 81, kScan
 
 struct ArrowCase {
     const char* label;
-    int keys[8];  // after Alt+F; 0 ends
+    int keys[10];  // after Alt+F; 0 ends
     bool fastForward, gravity, quit, dialog;
 };
 
@@ -331,8 +331,9 @@ const ArrowCase kArrowCases[] = {
     {"Up past the network items to the greyed export item, where Enter does nothing",
      {kScancodeUp, kScancodeUp, kScancodeUp, kScancodeEnter}, true, true, false, true},
     {"Up wraps round to the last item and on past the later ones to exit",
-     {kScancodeUp, kScancodeUp, kScancodeUp, kScancodeUp, kScancodeUp, kScancodeUp, kScancodeUp, kScancodeEnter}, true,
-     true, true, false},
+     {kScancodeUp, kScancodeUp, kScancodeUp, kScancodeUp, kScancodeUp, kScancodeUp, kScancodeUp, kScancodeUp,
+      kScancodeEnter},
+     true, true, true, false},
     {"Right goes to the help popup", {kScancodeRight, kScancodeEnter}, true, true, false, true},
     {"Left wraps round to help", {kScancodeLeft, kScancodeEnter}, true, true, false, true},
 };
