@@ -86,6 +86,8 @@ const PadCase kPadCases[] = {
 /// Which pad stands in: one SDL knows by its ids, and one whose mapping scrambles the raw order.
 enum class PadKind { Known, Scrambled };
 
+void PrintTo(PadKind kind, std::ostream* os) { *os << (kind == PadKind::Known ? "known pad" : "scrambled pad"); }
+
 class PadFixture {
 public:
     void Start() {

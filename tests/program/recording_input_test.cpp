@@ -33,6 +33,8 @@ struct LeftRecording {
     long ticks;  ///< ticks the replay runs
 };
 
+void PrintTo(const LeftRecording& c, std::ostream* os) { *os << c.label; }
+
 std::vector<LeftRecording> LeftRecordings() {
     const std::string head = "version Vovazudor Version 1.4\n1 fast-forward 0\n";
     return {
@@ -92,6 +94,8 @@ struct OptionCase {
     const char* warning;  ///< what the warning says; empty for none
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.label; }
+
 const OptionCase kOptionCases[] = {
     {"gravity against the recording", "--gravity 0", "--gravity 0 is overridden: the recording"},
     {"fast-forward against the recording", "--fast-forward 1", "starts with fast-forward 0"},
@@ -127,6 +131,8 @@ struct EmptyDemo {
     const char* label;
     const char* text;
 };
+
+void PrintTo(const EmptyDemo& c, std::ostream* os) { *os << c.label; }
 
 const EmptyDemo kEmptyDemos[] = {
     {"a version line only", "version Vovazudor Version 1.4\n"},

@@ -405,6 +405,8 @@ struct GoodRecording {
     long lastTick;
 };
 
+void PrintTo(const GoodRecording& c, std::ostream* os) { *os << c.label; }
+
 std::vector<GoodRecording> GoodRecordings() {
     return {
         {"byte-order mark first", "\xEF\xBB\xBFversion V\n1 1 1 left\n1 tick\n", 1},
