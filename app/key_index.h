@@ -22,3 +22,6 @@ inline int LetterKeyIndex(char letter) {
 
 /// The key went down in this frame (no repeats); false for an unmapped key.
 inline bool KeyPressedOnce(int index) { return index >= 0 && ImGui::IsKeyPressed(index, false); }
+
+/// The same for a key ImGui names (Enter, Escape, the arrows).
+inline bool NamedKeyPressedOnce(ImGuiKey_ key) { return KeyPressedOnce(ImGui::GetKeyIndex(key)); }

@@ -159,11 +159,11 @@ int CMenuBar::PopupForBarKey() {
     if (pressed(ImGuiKey_RightArrow)) barHighlight_ = (barHighlight_ + 1) % kPopupCount;
     if (pressed(ImGuiKey_LeftArrow)) barHighlight_ = (barHighlight_ + kPopupCount - 1) % kPopupCount;
     if (request < 0 && (pressed(ImGuiKey_DownArrow) || pressed(ImGuiKey_UpArrow) ||
-                        KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-                        KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)))) {
+                        NamedKeyPressedOnce(ImGuiKey_Enter) ||
+                        NamedKeyPressedOnce(ImGuiKey_KeyPadEnter))) {
         request = barHighlight_;
     }
-    if (KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_Escape))) barKeys_ = false;
+    if (NamedKeyPressedOnce(ImGuiKey_Escape)) barKeys_ = false;
     // An open popup has the keyboard from here on.
     if (request >= 0) barKeys_ = false;
     return request;
@@ -294,12 +294,12 @@ ShellCommand CMenuBar::DrawPopupItems(int popup, const CMenuChecks& checks, bool
         if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_LeftArrow))) {
             requested_ = (popup + kPopupCount - 1) % kPopupCount;
         }
-        const bool enter = KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-                           KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
+        const bool enter = NamedKeyPressedOnce(ImGuiKey_Enter) ||
+                           NamedKeyPressedOnce(ImGuiKey_KeyPadEnter);
         if (enter && highlight_ >= 0 && chosen == ShellCommand::None && IsEnabled(menu.entries[highlight_], checks)) {
             chosen = menu.entries[highlight_].command;
         }
-        if (KeyPressedOnce(ImGui::GetKeyIndex(ImGuiKey_Escape))) ImGui::CloseCurrentPopup();
+        if (NamedKeyPressedOnce(ImGuiKey_Escape)) ImGui::CloseCurrentPopup();
     }
     if (chosen != ShellCommand::None || closeUnchosen) ImGui::CloseCurrentPopup();
     return chosen;

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "app/key_index.h"
 #include "net/net_options.h"
 
 namespace {
@@ -20,8 +21,6 @@ const char kBadPort[] = "ﾎﾟｰﾄ番号 (1〜65535) を入力してくださ
 const char kBadAddress[] = "ﾎｽﾄ:ﾎﾟｰﾄ の形で入力してください。";
 /// The port offered first; any free one will do.
 const char kDefaultPort[] = "7000";
-
-bool KeyPressed(ImGuiKey_ key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
 
 /// The text as the session's value; false with the reason to show.
 bool Accept(CNetworkPrompt::Mode mode, const std::string& text, std::string& error) {
@@ -76,7 +75,7 @@ bool CNetworkPrompt::Draw() {
     ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - 2 * buttonWidth - ImGui::GetStyle().ItemSpacing.x);
     const bool ok = ImGui::Button(kOkButton, ImVec2(buttonWidth, 0));
     ImGui::SameLine();
-    const bool cancel = ImGui::Button(kCancelButton, ImVec2(buttonWidth, 0)) || KeyPressed(ImGuiKey_Escape);
+    const bool cancel = ImGui::Button(kCancelButton, ImVec2(buttonWidth, 0)) || NamedKeyPressedOnce(ImGuiKey_Escape);
     bool accepted = false;
     if (!cancel && (ok || entered)) {
         accepted = Accept(mode_, text_, error_);

@@ -37,8 +37,6 @@ bool IsExistingFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-bool KeyPressed(ImGuiKey_ key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
-
 /// A push button with an access key, its letter underlined; the default one wears the darker frame.
 bool MnemonicButton(const char* text, const char* id, float width, bool isDefault) {
     const CMnemonicLabel label = CMnemonicLabel::Parse(text);
@@ -104,7 +102,7 @@ bool CPathPrompt::DrawNameEntry(CBodyDoc& doc) {
     ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - 2 * buttonWidth - ImGui::GetStyle().ItemSpacing.x);
     const bool ok = ImGui::Button(mode_ == OpenFile ? kOpenButton : kSaveButton, ImVec2(buttonWidth, 0));
     ImGui::SameLine();
-    const bool cancel = ImGui::Button(kCancelButton, ImVec2(buttonWidth, 0)) || KeyPressed(ImGuiKey_Escape);
+    const bool cancel = ImGui::Button(kCancelButton, ImVec2(buttonWidth, 0)) || NamedKeyPressedOnce(ImGuiKey_Escape);
     if (cancel) return true;
     return (ok || entered) && Apply(doc);
 }
@@ -119,7 +117,8 @@ bool CPathPrompt::DrawReplaceQuestion(CBodyDoc& doc) {
     const bool yes = MnemonicButton(kYes, "##replace-yes", buttonWidth, false) || KeyPressedOnce(LetterKeyIndex('Y'));
     ImGui::SameLine();
     const bool no = MnemonicButton(kNo, "##replace-no", buttonWidth, true) || KeyPressedOnce(LetterKeyIndex('N')) ||
-                    KeyPressed(ImGuiKey_Enter) || KeyPressed(ImGuiKey_KeyPadEnter) || KeyPressed(ImGuiKey_Escape);
+                    NamedKeyPressedOnce(ImGuiKey_Enter) || NamedKeyPressedOnce(ImGuiKey_KeyPadEnter) ||
+                    NamedKeyPressedOnce(ImGuiKey_Escape);
     if (yes) {
         asking_ = false;
         return Save(doc);

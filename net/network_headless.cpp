@@ -2,11 +2,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "net/network_play.h"
 #include "net/world_hash.h"
@@ -15,6 +12,7 @@
 #include "session/scripted_system.h"
 #include "session/session_driver.h"
 #include "session/state_writer.h"
+#include "session/stop_signal.h"
 #include "world/body_view.h"
 #include "world/profile.h"
 
@@ -25,9 +23,6 @@ namespace {
 constexpr std::uint32_t kTickMs = 20;   ///< the tick's gate, as in the window
 constexpr std::uint32_t kWaitStepMs = 1;
 constexpr int kFaultStatus = 3;
-
-volatile std::sig_atomic_t stopSignal = 0;
-extern "C" void RequestNetworkStop(int signal) { stopSignal = signal; }
 
 std::uint32_t NowMs() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -40,18 +35,6 @@ CPlayerInput ScriptInput(CScriptedSystem& script, long tick, bool hosting) {
     script.tick = tick;
     const unsigned keys = HeldKeys(script);
     return hosting ? HostInput(keys) : JoinerInput(keys);
-}
-
-/// Whether the file starts like a recording (only a regular file is looked into).
-bool IsRecordingFile(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char head[256];
-    const std::size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    return CRecording::LooksLikeRecording(std::string(head, n));
 }
 
 void Say(const std::string& line) {
@@ -75,7 +58,7 @@ bool Connect(CNetSession& session, const CNetOptions& net) {
         Say("hosting on port " + std::to_string(session.Port()) + "; waiting for a player to join");
     }
     while (session.GetState() != CNetSession::State::Running && session.GetState() != CNetSession::State::Ended &&
-           stopSignal == 0) {
+           StopSignal() == 0) {
         session.Service(10, NowMs());
     }
     if (session.GetState() != CNetSession::State::Running) {
@@ -113,9 +96,7 @@ void SayTotals(const CNetSession& session, const CNetworkPlay& play, std::uint32
 
 int RunNetworkHeadless(const CHeadlessOptions& options, const CNetOptions& net, const CInputScript* script,
                        const char* programVersion, CNetworkPlay::MouseApplier applyMouse) {
-    stopSignal = 0;
-    std::signal(SIGINT, RequestNetworkStop);
-    std::signal(SIGTERM, RequestNetworkStop);
+    CatchStopSignals();
 
     CScriptedSystem local(script);
     CNetworkSystem machine(nullptr);
@@ -149,7 +130,7 @@ int RunNetworkHeadless(const CHeadlessOptions& options, const CNetOptions& net, 
     int status = 0;
     const std::uint32_t start = NowMs();
     if (!Connect(session, net)) {
-        status = stopSignal != 0 ? 128 + stopSignal : kFaultStatus;
+        status = StopSignal() != 0 ? StopSignalStatus() : kFaultStatus;
     } else {
         std::vector<CPlayerInput> first;
         for (long t = 1; t <= session.InputDelay(); ++t) first.push_back(ScriptInput(local, t, net.hosting));
@@ -157,7 +138,7 @@ int RunNetworkHeadless(const CHeadlessOptions& options, const CNetOptions& net, 
 
         std::uint32_t lastGate = NowMs() - kTickMs - 1;
         std::uint32_t lastSend = lastGate;
-        while (play.NextTick() <= options.ticks && stopSignal == 0) {
+        while (play.NextTick() <= options.ticks && StopSignal() == 0) {
             std::uint32_t now = NowMs();
             session.Service(0, now);
             if (play.CheckPeer(now)) SayPeerGone(session);
@@ -182,8 +163,8 @@ int RunNetworkHeadless(const CHeadlessOptions& options, const CNetOptions& net, 
             }
             session.Service(kWaitStepMs, NowMs());
         }
-        if (stopSignal != 0) status = 128 + stopSignal;
-        session.Finish(play.NextTick() - 1, stopSignal != 0 ? EndReason::Quit : EndReason::Finished);
+        if (StopSignal() != 0) status = StopSignalStatus();
+        session.Finish(play.NextTick() - 1, StopSignal() != 0 ? EndReason::Quit : EndReason::Finished);
         if (session.Faulted() && status == 0) status = kFaultStatus;
         SayTotals(session, play, NowMs() - start);
     }
@@ -216,7 +197,7 @@ int RunHeadlessPeer(const CHeadlessOptions& options, const CNetOptions& net, con
     }
     CInputScript script;
     if (!options.inputPath.empty()) {
-        if (IsRecordingFile(options.inputPath)) {
+        if (CRecording::IsRecordingFile(options.inputPath)) {
             Say(options.inputPath + ": a network session takes an input script, not a recording");
             return 2;
         }

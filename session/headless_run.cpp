@@ -1,7 +1,6 @@
 #include "session/headless_run.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,32 +12,12 @@
 #include "session/scripted_system.h"
 #include "session/session_driver.h"
 #include "session/state_writer.h"
+#include "session/stop_signal.h"
 #include "session/trace_writer.h"
 #include "world/body_view.h"
 #include "world/profile.h"
 
 namespace {
-
-/// A recording starts with its version line; anything else is read as an input script.
-/// Only a regular file is looked into: reading the start of a pipe would take it from the script.
-bool IsRecordingFile(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char head[4096];
-    const std::size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    return CRecording::LooksLikeRecording(std::string(head, n));
-}
-
-/// Set by SIGINT or SIGTERM; the run stops after the update in progress.
-volatile std::sig_atomic_t stopSignal = 0;
-
-extern "C" void RequestStop(int signal) { stopSignal = signal; }
-
-/// Exit status of a run stopped by a signal, as a shell reports one.
-int SignalStatus() { return 128 + stopSignal; }
 
 /// After each update: its trace line, then a requested stop. 0 to go on, else the exit status.
 int AfterUpdate(CTraceWriter* trace, long update, const CBodyView& world) {
@@ -47,7 +26,7 @@ int AfterUpdate(CTraceWriter* trace, long update, const CBodyView& world) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
         return 1;
     }
-    return stopSignal != 0 ? SignalStatus() : 0;
+    return StopSignal() != 0 ? StopSignalStatus() : 0;
 }
 
 /// Whether the trace would overwrite the input script (the same regular file under any name).
@@ -134,7 +113,7 @@ int RunHeadlessWorld(const CHeadlessOptions& options, const CInputScript* script
         ran = tick;
     }
     int status = hooks.status;
-    if (status == 0 && stopSignal != 0) status = SignalStatus();
+    if (status == 0 && StopSignal() != 0) status = StopSignalStatus();
     CRecorder* recorder = session.Recorder();
     if (recorder && (!session.Finish(error) || recorder->TakeFailure(error))) {
         std::fprintf(stderr, "vovazudor: %s\n", error.c_str());
@@ -153,7 +132,7 @@ int RunHeadless(const CHeadlessOptions& options, const char* programVersion) {
     CInputScript script;
     CRecording recording;
     const bool haveInput = !options.inputPath.empty();
-    const bool isRecording = haveInput && IsRecordingFile(options.inputPath);
+    const bool isRecording = haveInput && CRecording::IsRecordingFile(options.inputPath);
     const bool haveScript = haveInput && !isRecording;
     std::string warning;
     if (isRecording && !recording.Load(options.inputPath, programVersion, error, warning)) {
@@ -182,9 +161,7 @@ int RunHeadless(const CHeadlessOptions& options, const char* programVersion) {
         return 2;
     }
     // From here on an interrupt ends the run between two updates.
-    stopSignal = 0;
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
+    CatchStopSignals();
     int status = RunHeadlessWorld(options, haveScript ? &script : nullptr, isRecording ? &recording : nullptr,
                                   haveTrace ? &trace : nullptr, programVersion);
     if (!trace.Close(error) && status == 0) {

@@ -12,7 +12,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <queue>
 
 #include "session/line_reader.h"
@@ -92,6 +95,17 @@ bool CRecording::LooksLikeRecording(const std::string& text) {
         if (!words.empty()) return words[0] == "version";
     }
     return false;
+}
+
+bool CRecording::IsRecordingFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char head[4096];
+    const std::size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return LooksLikeRecording(std::string(head, n));
 }
 
 // [SECTION] Reading: the version, then lines of held controls, edits, ticks

@@ -40,6 +40,9 @@ class CRecording {
 public:
     /// Whether text is a recording rather than a plain input script: its first line names a version.
     static bool LooksLikeRecording(const std::string& text);
+    /// Whether the file at path starts like a recording. Only a regular file is looked into:
+    /// reading the start of a pipe would take it from the script.
+    static bool IsRecordingFile(const std::string& path);
     /// The word that names an edit kind in the file.
     static const char* EditName(CWorldEdit::Kind kind);
     /// The script's word for player 1's key, or null for a key the world never reads.
