@@ -1,9 +1,14 @@
 #include "app/settings/settings_file.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -51,10 +56,40 @@ std::string ReasonFor(CLineReader::Result result) {
     }
 }
 
-/// Tries for the lock this often, this many times: about a second, since anyone who can open the
-/// lock file can hold it for ever, and the window waits meanwhile.
-constexpr int kLockTries = 50;
-constexpr useconds_t kLockRetryMicros = 20000;
+/// How long a write waits for the lock: anyone who can open the lock file can hold it for ever,
+/// and the window waits meanwhile.
+constexpr std::chrono::milliseconds kLockWait{2000};
+
+/// A blocking flock on fd in a thread of its own, given up after kLockWait. Waiting in the
+/// kernel's queue, rather than trying now and then, keeps another program that writes again and
+/// again from taking the lock in every gap. A wait given up closes fd once the lock comes.
+/// Returns 0 with the lock held, else the errno of the failure (EWOULDBLOCK when time ran out).
+int WaitForLock(int fd) {
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool abandoned = false;
+        int error = 0;
+    };
+    const auto wait = std::make_shared<Wait>();
+    std::thread([wait, fd] {
+        int error = 0;
+        while (flock(fd, LOCK_EX) != 0 && (error = errno) == EINTR) error = 0;
+        const std::lock_guard<std::mutex> hold(wait->mutex);
+        if (wait->abandoned) {
+            close(fd);  // releases a lock that came too late
+            return;
+        }
+        wait->error = error;
+        wait->finished = true;
+        wait->done.notify_one();
+    }).detach();
+    std::unique_lock<std::mutex> hold(wait->mutex);
+    if (wait->done.wait_for(hold, kLockWait, [&] { return wait->finished; })) return wait->error;
+    wait->abandoned = true;
+    return EWOULDBLOCK;
+}
 
 /// An exclusive advisory lock on a lock file, held while the object lives; not held when another
 /// program kept it for the whole wait.
@@ -64,15 +99,13 @@ public:
         fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ < 0) fd_ = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd_ < 0) return;
-        for (int attempt = 1; flock(fd_, LOCK_EX | LOCK_NB) != 0; ++attempt) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || attempt >= kLockTries) {
-                busy_ = errno == EWOULDBLOCK;
-                close(fd_);
-                fd_ = -1;
-                return;
-            }
-            usleep(kLockRetryMicros);
-        }
+        if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+        const int error = errno == EWOULDBLOCK ? WaitForLock(fd_) : errno;
+        if (error == 0) return;
+        busy_ = error == EWOULDBLOCK;
+        // A wait that ran out closes the file itself, once the lock comes.
+        if (!busy_) close(fd_);
+        fd_ = -1;
     }
     ~CFileLock() {
         if (fd_ >= 0) close(fd_);  // closing releases the lock
