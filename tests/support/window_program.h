@@ -402,13 +402,7 @@ public:
         const std::string command = "DISPLAY=" + display_ + " xdotool search --all --pid " + std::to_string(pid_) +
                                     " --name '^Vovazudor$' 2>/dev/null";
         for (;;) {
-            std::string id;
-            if (FILE* p = popen(command.c_str(), "r")) {
-                char line[64];
-                if (fgets(line, sizeof line, p)) id = line;
-                pclose(p);
-            }
-            while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+            const std::string id = FirstWindowId(command);
             if (!id.empty() || !Running() || std::chrono::steady_clock::now() > deadline) return id;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -424,7 +418,11 @@ public:
 private:
     /// The id of a window named Vovazudor on the display, or "".
     std::string SearchWindow() const {
-        const std::string command = "DISPLAY=" + display_ + " xdotool search --name '^Vovazudor$' 2>/dev/null";
+        return FirstWindowId("DISPLAY=" + display_ + " xdotool search --name '^Vovazudor$' 2>/dev/null");
+    }
+
+    /// The first window id an xdotool search command prints, or "".
+    static std::string FirstWindowId(const std::string& command) {
         std::string id;
         if (FILE* p = popen(command.c_str(), "r")) {
             char line[64];
