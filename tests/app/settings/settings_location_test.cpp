@@ -162,7 +162,9 @@ TEST_P(PlaceTest, SettingsAndOutputGoWhereTheCopyKeepsThem) {
         std::ofstream(entry) << "[Desktop Entry]\n";
     }
     if (c.fileBeside) std::ofstream(beside) << "[Option]\nRenderFast=0\n";
-    if (c.othersBeside) ASSERT_EQ(chown(beside.c_str(), 65534, 65534), 0);
+    if (c.othersBeside) {
+        ASSERT_EQ(chown(beside.c_str(), 65534, 65534), 0);
+    }
     if (!c.binWritable) ReadOnlyBin();
     EXPECT_EQ(IsInstalledCopy(exe), c.installed);
     const std::string data = root + "/data";
