@@ -116,7 +116,7 @@ class FullscreenCommand : public PlayerCommands, public ::testing::WithParamInte
 protected:
     /// Drags figure 1's head 60 pixels right and 20 up; it must settle under the pointer.
     void DragHeadLandsUnderPointer() {
-        ASSERT_TRUE(program->WaitForFiguresAtRest());
+        ASSERT_TRUE(program->WaitForFiguresAtRest()) << program->restReport;
         const StateDump d0 = Dump();
         const int x = d0.WindowX(1, 2), y = d0.WindowY(1, 2);
         MoveTo(x, y);
@@ -142,13 +142,23 @@ TEST_P(FullscreenCommand, FillsTheScreenAndBackWithMouseEditingAtEachSize) {
         [](const StateDump& d) { return d.fullscreen && d.viewWidth == 1280 && d.viewTop + d.viewHeight == 1024; },
         "the window did not fill the 1280 x 1024 screen");
     EXPECT_EQ(full.viewport[2], 1280);
-    DragHeadLandsUnderPointer();
+    {
+        SCOPED_TRACE("filling the screen");
+        DragHeadLandsUnderPointer();
+    }
 
     Key(GetParam().keys);
     WaitFor([&](const StateDump& d) {
         return !d.fullscreen && d.viewWidth == windowed.viewWidth && d.viewHeight == windowed.viewHeight;
     }, "the window did not come back to its size");
-    DragHeadLandsUnderPointer();
+    // A fresh world for the second drag: the first may have knocked figure 1 over, and a
+    // figure lying on the floor need not get up. Figure 1 starts well above figure 0.
+    Key("ctrl+r");
+    WaitFor([](const StateDump& d) { return d.MeanZ(1) < d.MeanZ(0) - 3; }, "the restart was not seen");
+    {
+        SCOPED_TRACE("back in the window");
+        DragHeadLandsUnderPointer();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FullscreenCommand, ::testing::ValuesIn(kFullscreenCases),

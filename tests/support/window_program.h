@@ -312,9 +312,13 @@ public:
                 still = still && std::fabs(d.MeanZ(f) - last[f]) < 0.02;
                 last[f] = d.MeanZ(f);
             }
+            restReport = "mean z " + std::to_string(d.MeanZ(0)) + " and " + std::to_string(d.MeanZ(1)) +
+                         (still ? ", still" : ", moving");
             return still && std::fabs(d.MeanZ(1) - d.MeanZ(0)) < 0.1;
         });
     }
+    /// What the last WaitForFiguresAtRest saw last: each figure's mean height, and whether all was still.
+    std::string restReport;
 
     /// Waits until frames more frames are drawn than now, so that the ticks in between
     /// have seen every input sent before the call.
