@@ -11,17 +11,10 @@
 # Optimisation never changes a float result here: no contraction, no
 # fast-math, so the traces stay bit for bit those of the other builds.
 
-set(pgo_default OFF)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release"
-   AND NOT VOVAZUDOR_SANITIZE)
-  set(pgo_default ON)
-endif()
-option(VOVAZUDOR_PGO "Compile vovacore with a profile of the bench scenes (GCC Release)" ${pgo_default})
+option(VOVAZUDOR_PGO "Compile vovacore with a profile of the bench scenes (GCC Release builds)" ON)
 
-if(VOVAZUDOR_PGO)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    message(FATAL_ERROR "VOVAZUDOR_PGO needs GCC")
-  endif()
+if(VOVAZUDOR_PGO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release"
+   AND NOT VOVAZUDOR_SANITIZE)
   set(VOVAZUDOR_PGO_DIR ${CMAKE_BINARY_DIR}/pgo)
   set(VOVAZUDOR_PGO_PROFILE ${VOVAZUDOR_PGO_DIR}/profile)
   get_target_property(VOVAZUDOR_PGO_SOURCES vovacore SOURCES)
