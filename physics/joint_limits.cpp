@@ -148,13 +148,40 @@ CLanes Positions(const CBodyPoint* p, const int (&slot)[4]) {
     return {_mm_setr_ps(a.x, b.x, c.x, d.x), _mm_setr_ps(a.y, b.y, c.y, d.y), _mm_setr_ps(a.z, b.z, c.z, d.z)};
 }
 
-/// Axis k of the four lanes' frames.
-CLanes Axis(const CAxes* const (&frame)[4], int k) {
-    const CVector& a = frame[0]->axis[k];
-    const CVector& b = frame[1]->axis[k];
-    const CVector& c = frame[2]->axis[k];
-    const CVector& d = frame[3]->axis[k];
+CLanes Lanes(const CVector& a, const CVector& b, const CVector& c, const CVector& d) {
     return {_mm_setr_ps(a.x, b.x, c.x, d.x), _mm_setr_ps(a.y, b.y, c.y, d.y), _mm_setr_ps(a.z, b.z, c.z, d.z)};
+}
+
+/// The same vector in every lane.
+CLanes Broadcast(const CVector& v) { return {_mm_set1_ps(v.x), _mm_set1_ps(v.y), _mm_set1_ps(v.z)}; }
+
+/// Four frames, one lane each.
+struct CLaneFrame {
+    CLanes axis[3];
+};
+
+/// Lanes 0 and 1 from frame a, lanes 2 and 3 from frame b.
+CLaneFrame PairedFrames(const CAxes& a, const CAxes& b) {
+    CLaneFrame f;
+    for (int k = 0; k < 3; ++k) f.axis[k] = Lanes(a.axis[k], a.axis[k], b.axis[k], b.axis[k]);
+    return f;
+}
+
+CLanes Difference(const CLanes& a, const CLanes& b) {
+    return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)};
+}
+
+CLanes Scaled(const CLanes& v, __m128 s) { return {_mm_mul_ps(v.x, s), _mm_mul_ps(v.y, s), _mm_mul_ps(v.z, s)}; }
+
+/// u × v, as CVector::Cross.
+CLanes Cross(const CLanes& u, const CLanes& v) {
+    return {_mm_sub_ps(_mm_mul_ps(u.y, v.z), _mm_mul_ps(u.z, v.y)),
+            _mm_sub_ps(_mm_mul_ps(u.z, v.x), _mm_mul_ps(u.x, v.z)),
+            _mm_sub_ps(_mm_mul_ps(u.x, v.y), _mm_mul_ps(u.y, v.x))};
+}
+
+CLanes SelectLanes(__m128 mask, const CLanes& yes, const CLanes& no) {
+    return {Select(mask, yes.x, no.x), Select(mask, yes.y, no.y), Select(mask, yes.z, no.z)};
 }
 
 /// d · axis, summed x, y, z in that order, as CVector::Dot.
@@ -174,6 +201,41 @@ __m128 ToWorld(__m128 a0, __m128 a1, __m128 a2, const CLanes& v, __m128 origin) 
 __m128 Finite(__m128 v) {
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     return _mm_cmple_ps(_mm_and_ps(v, magnitude), _mm_set1_ps(3.40282347e38f));
+}
+
+/// Lanes of three finite components.
+__m128 Finite(const CLanes& v) { return _mm_and_ps(_mm_and_ps(Finite(v.x), Finite(v.y)), Finite(v.z)); }
+
+/// v.NormalizedOr(fallback) lane by lane: v · (1 / |v|) where v has a direction (CVector::HasDirection).
+CLanes NormalizedOr(const CLanes& v, const CVector& fallback) {
+    const __m128 length = Length(v.x, v.y, v.z);
+    const __m128 s = _mm_div_ps(_mm_set1_ps(1.0f), length);
+    const __m128 direction = _mm_and_ps(_mm_cmpgt_ps(length, _mm_setzero_ps()),
+                                        _mm_or_ps(_mm_cmple_ps(length, _mm_set1_ps(kLargestFloat)), Finite(v)));
+    return SelectLanes(direction, Scaled(v, s), Broadcast(fallback));
+}
+
+/// UpperLimbFrame of the left and right fore limbs (lanes 0, 1) and hind limbs (lanes 2, 3).
+CLaneFrame UpperLimbFrames(const CBody& body) {
+    const CBodyPoint* const p = body.points;
+    static const int root[4] = {kLeftShoulder, kRightShoulder, kLeftHip, kRightHip};
+    static const int tip[4] = {kLeftElbow, kRightElbow, kLeftKnee, kRightKnee};
+    const CLanes a2 = NormalizedOr(Difference(Positions(p, tip), Positions(p, root)), {0, 0, 1});
+    // Fore limbs take their side from the normal of the torso plane, hind limbs from the hip line.
+    const CVector shoulders = p[kRightShoulder].position - p[kLeftShoulder].position;
+    const CVector spine = p[kChest].position - p[kPelvis].position;
+    const CVector fore = shoulders.Cross(spine).Normalized();
+    const CVector hind = (p[kRightHip].position - p[kLeftHip].position).Normalized();
+    const CLanes side = NormalizedOr(Cross(a2, Lanes(fore, fore, hind, hind)), {1, 0, 0});
+    // Fore: a0 = side, a1 = a2 × a0. Hind: a1 = side, a0 = a1 × a2.
+    const __m128 hindLanes = LaneMask(false, false, true, true);
+    const CLanes other = Cross(SelectLanes(hindLanes, side, a2), SelectLanes(hindLanes, a2, side));
+    return {{SelectLanes(hindLanes, other, side), SelectLanes(hindLanes, side, other), a2}};
+}
+
+/// CAxes::IsFinite lane by lane.
+__m128 Finite(const CLaneFrame& f) {
+    return _mm_and_ps(_mm_and_ps(Finite(f.axis[0]), Finite(f.axis[1])), Finite(f.axis[2]));
 }
 
 void Clamp(CLanes& v, const CLaneClamps& c) {
@@ -199,16 +261,16 @@ void Clamp(CLanes& v, const CLaneClamps& c) {
     v.z = Select(_mm_and_ps(c.zNotBelowMinusTenth, _mm_cmplt_ps(v.z, minusTenth)), minusTenth, v.z);
 }
 
-/// One round: lane j pulls child[j] toward its clamped direction seen from parent[j] in *frame[j],
+/// One round: lane j pulls child[j] toward its clamped direction seen from parent[j] in frame lane j,
 /// for the lanes of `live`; a pinned point stays.
-void LimitFour(CBody& body, const int (&parent)[4], const int (&child)[4], const CAxes* const (&frame)[4],
+void LimitFour(CBody& body, const int (&parent)[4], const int (&child)[4], const CLaneFrame& frame,
                const CLaneClamps& clamps, __m128 live) {
     CBodyPoint* const p = body.points;
     const CLanes o = Positions(p, parent);
     const CLanes c = Positions(p, child);
-    const CLanes a0 = Axis(frame, 0);
-    const CLanes a1 = Axis(frame, 1);
-    const CLanes a2 = Axis(frame, 2);
+    const CLanes& a0 = frame.axis[0];
+    const CLanes& a1 = frame.axis[1];
+    const CLanes& a2 = frame.axis[2];
     const CLanes d{_mm_sub_ps(c.x, o.x), _mm_sub_ps(c.y, o.y), _mm_sub_ps(c.z, o.z)};
     CLanes v{Dot(d, a0), Dot(d, a1), Dot(d, a2)};
     const __m128 length = Length(v.x, v.y, v.z);
@@ -252,26 +314,20 @@ void CBody::LimitJointsFourAtATime() {
     {
         static const int parent[4] = {kLeftShoulder, kRightShoulder, kLeftHip, kRightHip};
         static const int child[4] = {kLeftElbow, kRightElbow, kLeftKnee, kRightKnee};
-        const CAxes* const frame[4] = {&torso, &torso, &pelvis, &pelvis};
         const __m128 hips = LaneMask(false, false, true, true);
         const CLaneClamps clamps{LaneMask(true, false, false, false), LaneMask(false, true, false, false), none, none,
                                  all, hips, none, none};
-        LimitFour(*this, parent, child, frame, clamps, LaneMask(torsoOk, torsoOk, pelvisOk, pelvisOk));
+        LimitFour(*this, parent, child, PairedFrames(torso, pelvis), clamps,
+                  LaneMask(torsoOk, torsoOk, pelvisOk, pelvisOk));
     }
-    CAxes upper[4];
-    UpperLimbFrame(upper[0], kLeftShoulder, false);
-    UpperLimbFrame(upper[1], kRightShoulder, false);
-    UpperLimbFrame(upper[2], kLeftHip, true);
-    UpperLimbFrame(upper[3], kRightHip, true);
     {
         static const int parent[4] = {kLeftElbow, kRightElbow, kLeftKnee, kRightKnee};
         static const int child[4] = {kLeftWrist, kRightWrist, kLeftAnkle, kRightAnkle};
-        const CAxes* const frame[4] = {&upper[0], &upper[1], &upper[2], &upper[3]};
+        const CLaneFrame upper = UpperLimbFrames(*this);
         const __m128 elbows = LaneMask(true, true, false, false);
         const __m128 knees = LaneMask(false, false, true, true);
         const CLaneClamps clamps{none, none, all, knees, none, none, all, elbows};
-        LimitFour(*this, parent, child, frame, clamps,
-                  LaneMask(upper[0].IsFinite(), upper[1].IsFinite(), upper[2].IsFinite(), upper[3].IsFinite()));
+        LimitFour(*this, parent, child, upper, clamps, Finite(upper));
     }
 }
 #else
