@@ -167,6 +167,8 @@ public:
     /// SaveState and CancelDrift(false) over the sets a step took at its start.
     void SaveState(const CStepPoints& sets);
     void CancelDrift(const CStepPoints& sets);
+    /// SaveState(sets), ShapeSkeletonInterleaved and CancelDrift(sets): the same positions, bit for bit.
+    void ShapeWithoutDrift(const CStepPoints& sets);
 
     // --- Links and distance damping (physics/links.cpp) ---
     /// One pass over the 29 links, restoring rest lengths; a pinned end stays.

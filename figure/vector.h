@@ -83,6 +83,21 @@ struct CVector {
 /// s · v, the same products as v · s.
 inline CVector operator*(float s, const CVector& v) { return v * s; }
 
+#if defined(__SSE2__)
+/// x, y, z of a vector in the low three lanes (the fourth is zero), loaded the
+/// way StoreLanes writes them, so a store feeds the next load directly.
+inline __m128 LoadLanes(const CVector& v) {
+    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&v.x)));
+    return _mm_movelh_ps(xy, _mm_load_ss(&v.z));
+}
+
+/// Writes the low three lanes to x, y, z.
+inline void StoreLanes(CVector& v, __m128 lanes) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(&v.x), lanes);
+    _mm_store_ss(&v.z, _mm_movehl_ps(lanes, lanes));
+}
+#endif
+
 /// A frame of three rows. As a rotation, (a, b, c) stands for
 /// a·axis[0] + b·axis[1] + c·axis[2].
 struct CAxes {

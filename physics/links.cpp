@@ -16,20 +16,6 @@ constexpr float kPairGain = 0.1f;
 constexpr float kPairCurrentWeight = 0.9f;
 constexpr float kPairHistoryWeight = 0.1f;
 
-#if defined(__SSE2__)
-/// x, y, z of a position in the low three lanes (the fourth is zero), loaded
-/// the way the stores below write them, so a store feeds the next load directly.
-__m128 Load(const CVector& v) {
-    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&v.x)));
-    return _mm_movelh_ps(xy, _mm_load_ss(&v.z));
-}
-
-void Store(CVector& v, __m128 lanes) {
-    _mm_storel_pi(reinterpret_cast<__m64*>(&v.x), lanes);
-    _mm_store_ss(&v.z, _mm_movehl_ps(lanes, lanes));
-}
-#endif
-
 /// One link, its ends and rest length known at compile time: no index
 /// arithmetic and no flag reads in the loop.
 template <int k>
@@ -39,8 +25,8 @@ void SolveLink(CBody& body, std::uint64_t moves) {
 #if defined(__SSE2__)
     // The scalar operations below, x, y and z side by side: every lane rounds
     // as its scalar would, and the squares are summed x, y, z in that order.
-    const __m128 pa = Load(a.position);
-    const __m128 pb = Load(b.position);
+    const __m128 pa = LoadLanes(a.position);
+    const __m128 pb = LoadLanes(b.position);
     const __m128 d = _mm_sub_ps(pb, pa);
     const __m128 squares = _mm_mul_ps(d, d);
     const __m128 sum = _mm_add_ss(_mm_add_ss(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1))),
@@ -51,8 +37,8 @@ void SolveLink(CBody& body, std::uint64_t moves) {
     if (!(length > 0.0f && (length <= kLargestFloat || (b.position - a.position).IsFinite()))) return;
     const __m128 n = _mm_mul_ps(d, _mm_set1_ps(s));
     const __m128 en = _mm_mul_ps(_mm_set1_ps((length - body.restLength[k]) * 0.5f), n);
-    if (moves & (1ull << (2 * k))) Store(a.position, _mm_add_ps(Load(a.position), en));
-    if (moves & (2ull << (2 * k))) Store(b.position, _mm_sub_ps(Load(b.position), en));
+    if (moves & (1ull << (2 * k))) StoreLanes(a.position, _mm_add_ps(LoadLanes(a.position), en));
+    if (moves & (2ull << (2 * k))) StoreLanes(b.position, _mm_sub_ps(LoadLanes(b.position), en));
 #else
     const CVector d = b.position - a.position;
     const float length = d.Length();

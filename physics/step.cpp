@@ -1,4 +1,8 @@
+#include <cstdint>
+#include <utility>
+
 #include "figure/body.h"
+#include "physics/step_points.h"
 #include "physics/step_run.h"
 
 namespace {
@@ -17,6 +21,86 @@ constexpr float kFootVerticalFriction = 0.8f;
 constexpr float kVerticalFriction = 0.01f;
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// --- Drift removal over the known slots of a figure without pins ------------
+//
+// Unrolled over compile-time lists of slots, each visited in order; x, y and z
+// side by side where the machine can, each lane the scalar chain.
+
+template <const auto& kSlots, class F, int... u>
+void VisitSlots(F& f, std::integer_sequence<int, u...>) {
+    (f(kSlots[u]), ...);
+}
+
+template <const auto& kSlots, class F>
+void ForEachSlot(F&& f) {
+    VisitSlots<kSlots>(f, std::make_integer_sequence<int, static_cast<int>(sizeof kSlots / sizeof kSlots[0])>());
+}
+
+template <const auto& kSlots>
+void SaveStates(CBody& body) {
+    ForEachSlot<kSlots>([&](int i) { body.points[i].savedPosition = body.points[i].position; });
+}
+
+#if defined(__SSE2__)
+__m128 FiniteLanes(__m128 v) {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    return _mm_cmple_ps(_mm_and_ps(v, magnitude), _mm_set1_ps(kLargestFloat));
+}
+
+template <const auto& kSlots>
+bool AllFinite(const CBody& body) {
+    __m128 finite = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    ForEachSlot<kSlots>([&](int i) { finite = _mm_and_ps(finite, FiniteLanes(LoadLanes(body.points[i].position))); });
+    return _mm_movemask_ps(finite) == 0xF;
+}
+
+/// CancelDrift's sum over kSummed, over the used points' count, taken from every used point; false
+/// (and nothing moved) when the sum is not finite.
+template <const auto& kSummed>
+bool RemoveFiniteMeanDrift(CBody& body, int usedCount) {
+    __m128 sum = _mm_setzero_ps();
+    ForEachSlot<kSummed>([&](int i) {
+        const CBodyPoint& p = body.points[i];
+        sum = _mm_add_ps(sum, _mm_sub_ps(LoadLanes(p.position), LoadLanes(p.savedPosition)));
+    });
+    if (_mm_movemask_ps(FiniteLanes(sum)) != 0xF) return false;
+    const __m128 mean = _mm_div_ps(sum, _mm_set1_ps(static_cast<float>(usedCount)));
+    ForEachSlot<kFigureSlots>([&](int i) {
+        CVector& position = body.points[i].position;
+        StoreLanes(position, _mm_sub_ps(LoadLanes(position), mean));
+    });
+    return true;
+}
+#else
+template <const auto& kSlots>
+bool AllFinite(const CBody& body) {
+    bool finite = true;
+    ForEachSlot<kSlots>([&](int i) { finite = finite && body.points[i].position.IsFinite(); });
+    return finite;
+}
+
+template <const auto& kSummed>
+bool RemoveFiniteMeanDrift(CBody& body, int usedCount) {
+    CVector sum{0, 0, 0};
+    ForEachSlot<kSummed>([&](int i) { sum += body.points[i].position - body.points[i].savedPosition; });
+    if (!sum.IsFinite()) return false;
+    const CVector mean = sum / static_cast<float>(usedCount);
+    ForEachSlot<kFigureSlots>([&](int i) { body.points[i].position -= mean; });
+    return true;
+}
+#endif
+
+constexpr bool SlotsAgreeWithShapedPoint() {
+    for (int i : kShapedSlots) {
+        if (!ShapedPoint(i)) return false;
+    }
+    for (int i : kUnshapedSlots) {
+        if (ShapedPoint(i)) return false;
+    }
+    return sizeof kShapedSlots + sizeof kUnshapedSlots == sizeof kFigureSlots;
+}
+static_assert(SlotsAgreeWithShapedPoint(), "the shaped and unshaped slots split the figure's slots");
 
 }  // namespace
 
@@ -71,13 +155,13 @@ void CStepRun::Collide(int i) {
 }
 
 void CStepRun::Shape() {
-    body_.SaveState(sets_);
     if (culled_) {
-        body_.ShapeSkeletonInterleaved();
+        body_.ShapeWithoutDrift(sets_);
     } else {
+        body_.SaveState(sets_);
         body_.ShapeSkeleton();
+        body_.CancelDrift(sets_);
     }
-    body_.CancelDrift(sets_);
 }
 
 void CStepRun::FinishPoints() { body_.FinishStep(room_); }
@@ -160,6 +244,23 @@ void CBody::CancelDrift(const CStepPoints& sets) {
     }
     const CVector mean = sum / static_cast<float>(sets.usedCount);
     for (int m = 0; m < sets.movableCount; ++m) points[sets.movable[m]].position -= mean;
+}
+
+void CBody::ShapeWithoutDrift(const CStepPoints& sets) {
+    // A finite point the shaping leaves alone adds an exact +0 to the drift sum,
+    // and a sum that starts at +0 is never -0, so leaving those terms out changes
+    // no bit and shortens the chain of additions. They are tested before the
+    // shaping, beside it rather than after it. With a non-finite value anywhere
+    // the reference's own code runs, so NaNs come out as they do there.
+    if (sets.plain && AllFinite<kUnshapedSlots>(*this)) {
+        SaveStates<kFigureSlots>(*this);
+        ShapeSkeletonInterleaved();
+        if (!RemoveFiniteMeanDrift<kShapedSlots>(*this, sets.usedCount)) CancelDrift(sets);
+        return;
+    }
+    SaveState(sets);
+    ShapeSkeletonInterleaved();
+    CancelDrift(sets);
 }
 
 void CBody::CancelDrift(bool excludeFeet) {

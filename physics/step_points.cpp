@@ -8,6 +8,8 @@ CStepPoints::CStepPoints(const CBody& body) {
         used[usedCount++] = static_cast<std::uint8_t>(i);
         if (!p.IsPinned(held)) movable[movableCount++] = static_cast<std::uint8_t>(i);
     }
+    plain = movableCount == usedCount && usedCount == static_cast<int>(sizeof kFigureSlots / sizeof kFigureSlots[0]);
+    for (int u = 0; plain && u < usedCount; ++u) plain = used[u] == kFigureSlots[u];
     for (int k = 0; k < kLinkCount; ++k) {
         const CBodyPoint& a = body.points[kLinks[k].first];
         const CBodyPoint& b = body.points[kLinks[k].second];
