@@ -5,7 +5,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: run test build configure program setup bench clean package install-check
 
-# Only the program: the window opens as soon as it links.
+# Only the program: the window opens as soon as it links. It does not train the simulation's
+# profile (cmake/pgo.cmake; worth nothing in the window, whose frame is mostly drawing): it uses
+# the profile the last other build made, if any. Every other target trains it first.
+PGO_TRAIN ?= ON
+run: PGO_TRAIN = OFF
 run: program
 	./$(BUILD_DIR)/vovazudor
 
@@ -19,7 +23,7 @@ bench: configure
 	./$(BUILD_DIR)/vovabench
 
 configure: setup
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DVOVAZUDOR_PGO_TRAIN=$(PGO_TRAIN)
 
 # The program and the files an install ships with it (icons, man page), so
 # `cmake --install` works after `make run` too.
