@@ -11,9 +11,9 @@ set(FUZZ_SOURCES_world fuzz/world_fuzz.cpp)
 set(FUZZ_SOURCES_recording fuzz/recording_fuzz.cpp)
 set(FUZZ_SOURCES_packet fuzz/packet_fuzz.cpp net/packet.cpp net/lockstep.cpp)
 
-# The world driver with mouse editing, without the window: only GLU's projection.
-add_library(vovaworlddriver STATIC fuzz/world_driver.cpp input/mouse_editing.cpp render/projection.cpp)
-target_link_libraries(vovaworlddriver PUBLIC vovatestsupport OpenGL::GLU)
+# The world driver with mouse editing, without the window.
+add_library(vovaworlddriver STATIC fuzz/world_driver.cpp input/mouse_editing.cpp input/projection.cpp)
+target_link_libraries(vovaworlddriver PUBLIC vovatestsupport)
 
 foreach(target ${FUZZ_TARGETS})
   if(VOVAZUDOR_FUZZ)

@@ -150,7 +150,7 @@ public:
     void BuildScene();
     platform::ISystem& System() { return *system_; }
 
-    // --- Window side (render/projection.cpp); not part of the simulation library ---
+    // --- Window side (input/projection.cpp); not part of the simulation library ---
     // The camera of the last rendered frame, as mouse editing and the state dump use it.
     /// (x, y, depth) of world point p, y growing downward.
     CVector ProjectToWindow(const CVector& p) const;
