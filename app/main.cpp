@@ -1,14 +1,14 @@
 // vovazudor: the window program, a headless run with --simulate, or a video with --export.
+// The headless runs happen here; the window and the export in the window part (app/window_part.h).
 
 #include <cstdio>
 #include <new>
 
-#include "app/body_app.h"
 #include "app/command_line.h"
 #include "app/peer_mouse.h"
 #include "app/settings/settings_location.h"
 #include "app/version.h"
-#include "app/video_export.h"
+#include "app/window_loader.h"
 #include "net/network_headless.h"
 #include "session/headless_run.h"
 
@@ -103,11 +103,11 @@ int Run(int argc, char** argv) {
             }
             return RunHeadless(line.headless, kVersionText);
         case CCommandLine::Mode::Export:
-            return RunExport(line.exported, kVersionText);
         case CCommandLine::Mode::Window:
             break;
     }
-    return RunWindowProgram(std::move(line.window), argv0, line.network);
+    // Only these need SDL, GL, ImGui and the fonts: the window part loads them.
+    return RunWindowPart(line, argv0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh temporary prefix, then runs the installed
-# program's --version and a short --simulate from there. Needs no root.
+# program's --version, a short --simulate and its window part from there. Needs no root.
 set -euo pipefail
 build_dir=${1:-build}
 games_dir=${2:-games}
@@ -18,3 +18,10 @@ if [[ "$updates" -lt 30 ]]; then
   exit 1
 fi
 echo "The installed program ran 30 ticks ($updates updates)."
+# The window part loads from where the install put it: an export gets as far as reading its recording.
+said=$("$exe" --replay "$prefix/missing.rec" --export "$prefix/out.webm" 2>&1 || true)
+if [[ "$said" != *"cannot open the recording"* ]]; then
+  echo "install-check: the installed program's window part did not run: $said" >&2
+  exit 1
+fi
+echo "The installed program loads its window part."

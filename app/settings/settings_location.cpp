@@ -70,9 +70,14 @@ std::string OutputFolderFor(const std::string& executablePath) {
     return SettingsLocationFor(executablePath).outputFolder;
 }
 
-std::string RunningExecutablePath(const char* argv0) {
+std::string OwnExecutableFile() {
     char buffer[4096];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n > 0) return std::string(buffer, static_cast<std::size_t>(n));
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
+}
+
+std::string RunningExecutablePath(const char* argv0) {
+    const std::string own = OwnExecutableFile();
+    if (!own.empty()) return own;
     return argv0 ? argv0 : "vovazudor";
 }

@@ -35,5 +35,8 @@ std::string OutputFolderFor(const std::string& executablePath);
 /// The executable was installed: its install's desktop entry sits where the install puts it.
 bool IsInstalledCopy(const std::string& executablePath);
 
+/// The running program's file from /proc/self/exe; empty when that cannot be read.
+std::string OwnExecutableFile();
+
 /// The running program's file (from /proc/self/exe), or argv0 when that cannot be read.
 std::string RunningExecutablePath(const char* argv0);

@@ -244,20 +244,29 @@ TEST_P(Hardening, TheProgramsOwnObjectsHaveTheStackProtectorAndFortifiedCalls) {
     EXPECT_GT(fortifiedCount, 0) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, Hardening, ::testing::Values("vovacore", "vovaview", "vovazudor"));
+INSTANTIATE_TEST_SUITE_P(Targets, Hardening, ::testing::Values("vovacore", "vovahost", "vovaview", "vovazudor"));
 
-TEST(PackagedProgram, ImportsTheStackProtectorAndFortifiedCalls) {
+/// The program and its window part, as the package holds them.
+class PackagedProgram : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PackagedProgram, ImportsTheStackProtectorAndFortifiedCalls) {
     if (!VOVAZUDOR_HARDENED) GTEST_SKIP() << "this build type is not hardened (sanitizers, debug)";
     Scratch scratch;
     const auto deb = RunCommand(std::string("ls ") + Quoted(VOVAZUDOR_PACKAGE_DIR) + "/*.deb");
     ASSERT_EQ(deb.status, 0) << deb.output;
     const auto unpack = RunCommand("dpkg-deb -x " + Quoted(Trimmed(deb.output)) + " " + Quoted(scratch.dir));
     ASSERT_EQ(unpack.status, 0) << unpack.output;
-    const std::string imports = Imports(scratch.dir + "/usr/" + package_testing::ExecutableFile(), true);
+    const std::string imports = Imports(scratch.dir + "/usr/" + GetParam(), true);
     EXPECT_NE(imports.find("__stack_chk_fail"), std::string::npos) << imports;
     EXPECT_TRUE(Fortified(imports)) << imports;
-    const auto relro = RunCommand("readelf -d " + Quoted(scratch.dir + "/usr/" + package_testing::ExecutableFile()));
+    const auto relro = RunCommand("readelf -d " + Quoted(scratch.dir + "/usr/" + GetParam()));
     EXPECT_NE(relro.output.find("BIND_NOW"), std::string::npos) << "no full RELRO";
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, PackagedProgram,
+                         ::testing::Values(package_testing::ExecutableFile(), package_testing::WindowPartFile()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.index == 0 ? std::string("Executable") : std::string("WindowPart");
+                         });
 
 }  // namespace

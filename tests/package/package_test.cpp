@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "installed_files.h"
 
@@ -59,6 +60,20 @@ TEST_P(PackagedFile, IsListedUnderUsr) {
 
 INSTANTIATE_TEST_SUITE_P(Deb, PackagedFile, ::testing::ValuesIn(package_testing::InstalledFiles()));
 
+/// The sonames an ELF file names as needed.
+std::vector<std::string> NeededLibraries(const std::string& file) {
+    std::vector<std::string> sonames;
+    const auto needed = RunCommand("readelf -d " + Quoted(file));
+    EXPECT_EQ(needed.status, 0) << needed.output;
+    std::istringstream lines(needed.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t open = line.find("Shared library: [");
+        if (open != std::string::npos) sonames.push_back(line.substr(open + 17, line.find(']', open) - open - 17));
+    }
+    return sonames;
+}
+
 TEST(DebPackage, DependsOnThePackageOfEveryLibraryTheProgramLinks) {
     ASSERT_NE(DebFile(), "");
     const std::string depends = ControlField("Depends");
@@ -66,29 +81,26 @@ TEST(DebPackage, DependsOnThePackageOfEveryLibraryTheProgramLinks) {
     const std::string arch = RunCommand("dpkg --print-architecture").output;
     const std::string qualifier = ":" + arch.substr(0, arch.find('\n')) + ":";
 
-    const auto needed = RunCommand(std::string("readelf -d ") + Quoted(VOVAZUDOR_EXE));
-    ASSERT_EQ(needed.status, 0) << needed.output;
-    std::istringstream lines(needed.output);
-    std::string line;
     int libraries = 0;
-    while (std::getline(lines, line)) {
-        const std::size_t open = line.find("Shared library: [");
-        if (open == std::string::npos) continue;
-        const std::string soname = line.substr(open + 17, line.find(']', open) - open - 17);
-        // The package that ships this library for our architecture.
-        const auto owner = RunCommand("dpkg -S " + Quoted("*/" + soname));
-        std::istringstream owners(owner.output);
-        std::string package, entry;
-        while (std::getline(owners, entry)) {
-            const std::size_t at = entry.find(qualifier);
-            if (at != std::string::npos) {
-                package = entry.substr(0, at);
-                break;
+    // The program and its window part, which links the window side's libraries.
+    for (const char* file : {VOVAZUDOR_EXE, VOVAZUDOR_WINDOW_PART_BUILT}) {
+        for (const std::string& soname : NeededLibraries(file)) {
+            // The package that ships this library for our architecture.
+            const auto owner = RunCommand("dpkg -S " + Quoted("*/" + soname));
+            std::istringstream owners(owner.output);
+            std::string package, entry;
+            while (std::getline(owners, entry)) {
+                const std::size_t at = entry.find(qualifier);
+                if (at != std::string::npos) {
+                    package = entry.substr(0, at);
+                    break;
+                }
             }
+            ASSERT_NE(package, "") << soname << ": " << owner.output;
+            ++libraries;
+            EXPECT_EQ(DependedOn(depends).count(package), 1u)
+                << file << " links " << soname << " from " << package << ", not in Depends: " << depends;
         }
-        ASSERT_NE(package, "") << soname << ": " << owner.output;
-        ++libraries;
-        EXPECT_EQ(DependedOn(depends).count(package), 1u) << soname << " comes from " << package << ", not in Depends: " << depends;
     }
     EXPECT_GE(libraries, 5);
     // dpkg-shlibdeps writes versioned dependencies; a hand-typed list rarely has them.
