@@ -15,7 +15,7 @@ const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 inline std::string DesktopFile() { return std::string("share/applications/") + VOVAZUDOR_APP_ID + ".desktop"; }
 inline std::string MetainfoFile() { return std::string("share/metainfo/") + VOVAZUDOR_APP_ID + ".metainfo.xml"; }
 inline std::string ExecutableFile() { return std::string(VOVAZUDOR_GAMES_DIR) + "/vovazudor"; }
-inline std::string WindowPartFile() { return VOVAZUDOR_WINDOW_PART; }
+inline std::string WindowPartFile() { return VOVAZUDOR_INSTALLED_WINDOW_PART; }
 inline std::string CompletionFile() { return "share/bash-completion/completions/vovazudor"; }
 inline std::string IconFile(int size) {
     return "share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/vovazudor.png";

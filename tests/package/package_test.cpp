@@ -83,7 +83,7 @@ TEST(DebPackage, DependsOnThePackageOfEveryLibraryTheProgramLinks) {
 
     int libraries = 0;
     // The program and its window part, which links the window side's libraries.
-    for (const char* file : {VOVAZUDOR_EXE, VOVAZUDOR_WINDOW_PART_BUILT}) {
+    for (const char* file : {VOVAZUDOR_EXE, VOVAZUDOR_WINDOW_PART}) {
         for (const std::string& soname : NeededLibraries(file)) {
             // The package that ships this library for our architecture.
             const auto owner = RunCommand("dpkg -S " + Quoted("*/" + soname));

@@ -19,6 +19,7 @@
 
 #include "app/install_layout.h"
 #include "support/folder_entries.h"
+#include "support/program_copy.h"
 #include "support/trace_reader.h"
 #include "support/window_program.h"
 #include "support/xvfb_server.h"
@@ -47,9 +48,7 @@ public:
         const std::string entry = games + "/" + kInstalledDesktopEntry;
         std::system(("mkdir -p \"$(dirname '" + entry + "')\"").c_str());
         std::ofstream(entry) << "[Desktop Entry]\n";
-        std::ifstream src(VOVAZUDOR_EXE, std::ios::binary);
-        std::ofstream(games + "/vovazudor", std::ios::binary) << src.rdbuf();
-        chmod((games + "/vovazudor").c_str(), 0755);
+        testing_support::CopyProgram(games + "/vovazudor", true);
     }
     ~InstalledLayout() {
         program.reset();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_copy.h"
 #include "support/trace_reader.h"
 #include "support/window_program.h"
 #include "support/xvfb_server.h"
@@ -48,9 +49,7 @@ public:
         inConfig = config + "/vovazudor/vovazudor.ini";
         beside = bin + "/vovazudor.ini";
         mkdir(bin.c_str(), 0755);
-        std::ifstream src(VOVAZUDOR_EXE, std::ios::binary);
-        std::ofstream(exe, std::ios::binary) << src.rdbuf();
-        chmod(exe.c_str(), 0755);
+        testing_support::CopyProgram(exe, false);
     }
     ~InstalledCopy() {
         Stop();

@@ -23,6 +23,7 @@
 
 #include "figure/vector.h"
 #include "support/json_lite.h"
+#include "support/program_copy.h"
 
 namespace testing_support {
 
@@ -186,11 +187,7 @@ public:
         const char* dir = mkdtemp(pattern);
         dir_ = dir ? dir : "/tmp";
         exe_ = dir_ + "/vovazudor";
-        std::ifstream src(VOVAZUDOR_EXE, std::ios::binary);
-        std::ofstream dst(exe_, std::ios::binary);
-        dst << src.rdbuf();
-        dst.close();
-        chmod(exe_.c_str(), 0755);
+        CopyProgram(exe_, false);
     }
     /// Runs the executable exe where it is (an installed copy, say), with its state dump and standard
     /// error in dir, which is left in place.
