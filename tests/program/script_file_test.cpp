@@ -169,9 +169,10 @@ TEST_F(ScriptFile, AHugeOneLineFileIsRejectedWithoutReadingIt) {
 
 TEST_F(ScriptFile, RunningOutOfMemoryIsOneLineNotAnAbort) {
     if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not work under ASan";
-    // An endless script of good lines, read under a 48 MB address-space limit: memory runs out
-    // before the script's bound on its lines is reached.
-    const RunResult r = Shell("yes '1 1 1 left' | (ulimit -v 49152; exec $EXE --simulate 1 --input /dev/stdin)");
+    // An endless script of good lines, read under a 24 MB address-space limit: memory runs out
+    // before the script's bound on its lines is reached (a million lines fit in about 45 MB now
+    // that a headless run maps no window libraries).
+    const RunResult r = Shell("yes '1 1 1 left' | (ulimit -v 24576; exec $EXE --simulate 1 --input /dev/stdin)");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("vovazudor: out of memory"), std::string::npos) << r.err;
     ExpectOnePrintableLine(r.err);
