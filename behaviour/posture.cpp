@@ -176,7 +176,7 @@ void CentreChest(CBody& body) {
 
 }  // namespace
 
-void CBody::ControlPosture(const CBody& other, CRoom& room) {
+void CBody::ControlPosture(const CBody& other, CRoom& room, CStepPath path) {
     // Census first: the phases below move the points the flags belong to.
     const int feetDown = ((points[kLeftAnkle].grounded || points[kLeftToe].grounded) ? 1 : 0) +
                          ((points[kRightAnkle].grounded || points[kRightToe].grounded) ? 1 : 0);
@@ -187,7 +187,11 @@ void CBody::ControlPosture(const CBody& other, CRoom& room) {
 
     MeasureMotion(*this);
     FindSupport(*this, room);
-    DampPairDistances();
+    if (path == CStepPath::kCulled) {
+        DampPairDistancesInWaves();
+    } else {
+        DampPairDistances();
+    }
     StraightenLimbEnds(*this);
     PushUpHeadLow(*this);
     StandUp(*this);

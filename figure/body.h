@@ -179,6 +179,8 @@ public:
     void SolveLinksInWaves(const CStepPoints& moves);
     /// Pulls every ordered pair of used points toward its smoothed distance.
     void DampPairDistances();
+    /// The same pairs in waves of pairs that share no point: the same corrections of every point, in the same order.
+    void DampPairDistancesInWaves();
 
     // --- Contacts (physics/contacts.cpp) ---
     /// Pushes resting points out of other's boxes (other may be null) and all points out of the room's obstacles.
@@ -246,7 +248,8 @@ public:
 
     // --- Posture controller and gait (behaviour/posture.cpp, gait.cpp) ---
     /// Keeps the figure on its feet and turns the move request into steps; once per update.
-    void ControlPosture(const CBody& other, CRoom& room);
+    /// The culled path damps the pair distances in waves (DampPairDistancesInWaves).
+    void ControlPosture(const CBody& other, CRoom& room, CStepPath path = CStepPath::kUnculled);
     /// Last posture phase: a turn toward the request or one footstep of the stepping foot; counts room.stepTimer.
     void Gait(const CBody& other, CRoom& room, int feetDown, int forePointsDown);
 };

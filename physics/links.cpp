@@ -1,5 +1,6 @@
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -85,6 +86,77 @@ constexpr std::array<int, kLinkCount> WaveOrder() {
 
 constexpr std::array<int, kLinkCount> kWaveOrder = WaveOrder();
 
+/// Pulls ordered pair (i, j) of used points toward its smoothed distance.
+void DampPair(CBody& body, int i, int j) {
+    CBodyPoint& pi = body.points[i];
+    CBodyPoint& pj = body.points[j];
+    const CVector d = pi.position - pj.position;
+    const float length = d.Length();
+    const CVector n = d / length;
+    // Coincident points: no direction, and the running distance is left alone too.
+    if (!d.HasDirection(length)) return;
+    float& smoothed = body.pairDistance[j][i];
+    smoothed = kPairCurrentWeight * length + kPairHistoryWeight * smoothed;
+    const float c = (length - smoothed) * kPairGain;
+    if (pj.locked) {
+        pi.position -= c * n;
+    } else if (pi.locked) {
+        pj.position += c * n;
+    } else {
+        pj.position += c * n;
+        pi.position -= c * n;
+    }
+}
+
+constexpr bool IsFigureSlot(int i) {
+    for (int slot : kFigureSlots) {
+        if (slot == i) return true;
+    }
+    return false;
+}
+
+struct CPairVisit {
+    std::uint8_t i;
+    std::uint8_t j;
+};
+
+constexpr int kFigurePointCount = static_cast<int>(sizeof kFigureSlots / sizeof kFigureSlots[0]);
+constexpr int kPairCount = kFigurePointCount * (kFigurePointCount - 1);
+
+/// The ordered pairs of DampPairDistances over the figure's slots, in waves
+/// of pairs that share no point: a pair goes one wave after the latest earlier
+/// pair it shares a point with. As with the links, every point meets the same
+/// corrections in the same order, and a wave gives the processor up to ten
+/// independent chains instead of one.
+constexpr std::array<CPairVisit, kPairCount> PairWaveOrder() {
+    CPairVisit pairs[kPairCount] = {};
+    int wave[kPairCount] = {};
+    int lastWave[kPointCount] = {};
+    int n = 0;
+    int waves = 0;
+    for (int i : kFigureSlots) {
+        for (int j : kFigureSlots) {
+            if (j == i) continue;
+            const int w = (lastWave[i] > lastWave[j] ? lastWave[i] : lastWave[j]) + 1;
+            lastWave[i] = w;
+            lastWave[j] = w;
+            pairs[n] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j)};
+            wave[n++] = w;
+            if (w > waves) waves = w;
+        }
+    }
+    std::array<CPairVisit, kPairCount> order{};
+    int m = 0;
+    for (int w = 1; w <= waves; ++w) {
+        for (int k = 0; k < kPairCount; ++k) {
+            if (wave[k] == w) order[static_cast<std::size_t>(m++)] = pairs[k];
+        }
+    }
+    return order;
+}
+
+constexpr std::array<CPairVisit, kPairCount> kPairWaveOrder = PairWaveOrder();
+
 template <std::size_t... i>
 void SolveWaves(CBody& body, std::uint64_t moves, std::index_sequence<i...>) {
     (SolveLink<kWaveOrder[i]>(body, moves), ...);
@@ -105,27 +177,20 @@ void CBody::SolveLinksInWaves(const CStepPoints& moves) {
 
 void CBody::DampPairDistances() {
     for (int i = 0; i < kPointCount; ++i) {
-        CBodyPoint& pi = points[i];
-        if (!pi.used) continue;
+        if (!points[i].used) continue;
         for (int j = 0; j < kPointCount; ++j) {
-            CBodyPoint& pj = points[j];
-            if (!pj.used || j == i) continue;
-            const CVector d = pi.position - pj.position;
-            const float length = d.Length();
-            const CVector n = d / length;
-            // Coincident points: no direction, and the running distance is left alone too.
-            if (!d.HasDirection(length)) continue;
-            float& smoothed = pairDistance[j][i];
-            smoothed = kPairCurrentWeight * length + kPairHistoryWeight * smoothed;
-            const float c = (length - smoothed) * kPairGain;
-            if (pj.locked) {
-                pi.position -= c * n;
-            } else if (pi.locked) {
-                pj.position += c * n;
-            } else {
-                pj.position += c * n;
-                pi.position -= c * n;
-            }
+            if (!points[j].used || j == i) continue;
+            DampPair(*this, i, j);
         }
     }
+}
+
+void CBody::DampPairDistancesInWaves() {
+    for (int i = 0; i < kPointCount; ++i) {
+        if ((points[i].used != 0) != IsFigureSlot(i)) {
+            DampPairDistances();  // not the figure's usual slots: the order as written
+            return;
+        }
+    }
+    for (const CPairVisit& v : kPairWaveOrder) DampPair(*this, v.i, v.j);
 }

@@ -167,7 +167,7 @@ void CStepRun::Shape() {
 void CStepRun::FinishPoints() { body_.FinishStep(room_); }
 
 void CStepRun::Finish() {
-    body_.ControlPosture(other_, room_);
+    body_.ControlPosture(other_, room_, culled_ ? CStepPath::kCulled : CStepPath::kUnculled);
     // The boxes follow the final points, for drawing and for the other figure's step.
     if (culled_) {
         body_.PlaceBoxesAfter(history_);
