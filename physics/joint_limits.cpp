@@ -160,13 +160,6 @@ struct CLaneFrame {
     CLanes axis[3];
 };
 
-/// Lanes 0 and 1 from frame a, lanes 2 and 3 from frame b.
-CLaneFrame PairedFrames(const CAxes& a, const CAxes& b) {
-    CLaneFrame f;
-    for (int k = 0; k < 3; ++k) f.axis[k] = Lanes(a.axis[k], a.axis[k], b.axis[k], b.axis[k]);
-    return f;
-}
-
 CLanes Difference(const CLanes& a, const CLanes& b) {
     return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)};
 }
@@ -231,6 +224,28 @@ CLaneFrame UpperLimbFrames(const CBody& body) {
     const __m128 hindLanes = LaneMask(false, false, true, true);
     const CLanes other = Cross(SelectLanes(hindLanes, side, a2), SelectLanes(hindLanes, a2, side));
     return {{SelectLanes(hindLanes, other, side), SelectLanes(hindLanes, side, other), a2}};
+}
+
+CLanes Normalized(const CLanes& v) { return Scaled(v, _mm_div_ps(_mm_set1_ps(1.0f), Length(v.x, v.y, v.z))); }
+
+/// ShoulderFrame in lanes 0 and 1, HipFrame in lanes 2 and 3.
+CLaneFrame BodyFrames(const CBody& body) {
+    const CBodyPoint* const p = body.points;
+    static const int left[4] = {kLeftShoulder, kLeftShoulder, kLeftHip, kLeftHip};
+    static const int right[4] = {kRightShoulder, kRightShoulder, kRightHip, kRightHip};
+    const CLanes l = Positions(p, left);
+    const CLanes r = Positions(p, right);
+    const CLanes a0 = Normalized(Difference(r, l));
+    const __m128 two = _mm_set1_ps(2.0f);
+    const CLanes m{_mm_div_ps(_mm_add_ps(l.x, r.x), two), _mm_div_ps(_mm_add_ps(l.y, r.y), two),
+                   _mm_div_ps(_mm_add_ps(l.z, r.z), two)};
+    // The torso's up axis points from the pelvis to the shoulders, the pelvis frame's from the hips to the pelvis.
+    const __m128 hipLanes = LaneMask(false, false, true, true);
+    const CLanes pelvis = Broadcast(p[kPelvis].position);
+    const CLanes v = Normalized(Difference(SelectLanes(hipLanes, pelvis, m), SelectLanes(hipLanes, m, pelvis)));
+    const __m128 along = Dot(v, a0);
+    const CLanes a2 = Normalized(Difference(v, Scaled(a0, along)));
+    return {{a0, Cross(a0, a2), a2}};
 }
 
 /// CAxes::IsFinite lane by lane.
@@ -305,10 +320,6 @@ void LimitFour(CBody& body, const int (&parent)[4], const int (&child)[4], const
 }  // namespace
 
 void CBody::LimitJointsFourAtATime() {
-    const CAxes torso = ShoulderFrame();
-    const CAxes pelvis = HipFrame();
-    const bool torsoOk = torso.IsFinite();
-    const bool pelvisOk = pelvis.IsFinite();
     const __m128 none = _mm_setzero_ps();
     const __m128 all = LaneMask(true, true, true, true);
     {
@@ -317,8 +328,8 @@ void CBody::LimitJointsFourAtATime() {
         const __m128 hips = LaneMask(false, false, true, true);
         const CLaneClamps clamps{LaneMask(true, false, false, false), LaneMask(false, true, false, false), none, none,
                                  all, hips, none, none};
-        LimitFour(*this, parent, child, PairedFrames(torso, pelvis), clamps,
-                  LaneMask(torsoOk, torsoOk, pelvisOk, pelvisOk));
+        const CLaneFrame body = BodyFrames(*this);
+        LimitFour(*this, parent, child, body, clamps, Finite(body));
     }
     {
         static const int parent[4] = {kLeftElbow, kRightElbow, kLeftKnee, kRightKnee};
