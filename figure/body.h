@@ -212,11 +212,12 @@ public:
     /// Soft angular limits of shoulders, elbows, hips and knees.
     void LimitJoints();
     /// LimitJoints in two rounds of four joints that share no point, lane by lane the same operations.
-    void LimitJointsFourAtATime();
+    /// pinFree: no point of the figure is pinned, so none is asked.
+    void LimitJointsFourAtATime(bool pinFree = false);
     /// One-sided anatomical corrections, then LimitJoints.
     void ShapeSkeleton();
     /// ShapeSkeleton with the fore and hind chains in turn, which move no point in common, and the limits four at a time.
-    void ShapeSkeletonInterleaved();
+    void ShapeSkeletonInterleaved(bool pinFree = false);
     /// Frames, centres and sizes of the 17 body boxes from the current points.
     void PlaceBoxes();
     /// PlaceBoxes at the end of a step whose loop placements were left out: a box

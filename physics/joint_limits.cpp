@@ -276,10 +276,20 @@ void Clamp(CLanes& v, const CLaneClamps& c) {
     v.z = Select(_mm_and_ps(c.zNotBelowMinusTenth, _mm_cmplt_ps(v.z, minusTenth)), minusTenth, v.z);
 }
 
+/// Writes lane j of v to the position of point slot[j].
+void StorePoints(CBodyPoint* p, const int (&slot)[4], CLanes v) {
+    __m128 w = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(v.x, v.y, v.z, w);
+    StoreLanes(p[slot[0]].position, v.x);
+    StoreLanes(p[slot[1]].position, v.y);
+    StoreLanes(p[slot[2]].position, v.z);
+    StoreLanes(p[slot[3]].position, w);
+}
+
 /// One round: lane j pulls child[j] toward its clamped direction seen from parent[j] in frame lane j,
-/// for the lanes of `live`; a pinned point stays.
+/// for the lanes of `live`; a pinned point stays. pinFree: none of the points is pinned.
 void LimitFour(CBody& body, const int (&parent)[4], const int (&child)[4], const CLaneFrame& frame,
-               const CLaneClamps& clamps, __m128 live) {
+               const CLaneClamps& clamps, __m128 live, bool pinFree) {
     CBodyPoint* const p = body.points;
     const CLanes o = Positions(p, parent);
     const CLanes c = Positions(p, child);
@@ -302,6 +312,13 @@ void LimitFour(CBody& body, const int (&parent)[4], const int (&child)[4], const
     live = _mm_and_ps(live, _mm_and_ps(_mm_and_ps(Finite(step.x), Finite(step.y)), Finite(step.z)));
     const int lanes = _mm_movemask_ps(live);
     if (lanes == 0) return;
+    if (lanes == 0xF && pinFree) {
+        // Every lane moves both its points: the lanes turned back into points, stored directly.
+        StorePoints(p, parent, {_mm_add_ps(o.x, Negated(step.x)), _mm_add_ps(o.y, Negated(step.y)),
+                                _mm_add_ps(o.z, Negated(step.z))});
+        StorePoints(p, child, {_mm_add_ps(c.x, step.x), _mm_add_ps(c.y, step.y), _mm_add_ps(c.z, step.z)});
+        return;
+    }
     alignas(16) float out[4][4];  // parent x, y, z after the pull, then child x
     _mm_store_ps(out[0], _mm_add_ps(o.x, Negated(step.x)));
     _mm_store_ps(out[1], _mm_add_ps(o.y, Negated(step.y)));
@@ -319,7 +336,7 @@ void LimitFour(CBody& body, const int (&parent)[4], const int (&child)[4], const
 
 }  // namespace
 
-void CBody::LimitJointsFourAtATime() {
+void CBody::LimitJointsFourAtATime(bool pinFree) {
     const __m128 none = _mm_setzero_ps();
     const __m128 all = LaneMask(true, true, true, true);
     {
@@ -329,7 +346,7 @@ void CBody::LimitJointsFourAtATime() {
         const CLaneClamps clamps{LaneMask(true, false, false, false), LaneMask(false, true, false, false), none, none,
                                  all, hips, none, none};
         const CLaneFrame body = BodyFrames(*this);
-        LimitFour(*this, parent, child, body, clamps, Finite(body));
+        LimitFour(*this, parent, child, body, clamps, Finite(body), pinFree);
     }
     {
         static const int parent[4] = {kLeftElbow, kRightElbow, kLeftKnee, kRightKnee};
@@ -338,9 +355,9 @@ void CBody::LimitJointsFourAtATime() {
         const __m128 elbows = LaneMask(true, true, false, false);
         const __m128 knees = LaneMask(false, false, true, true);
         const CLaneClamps clamps{none, none, all, knees, none, none, all, elbows};
-        LimitFour(*this, parent, child, upper, clamps, Finite(upper));
+        LimitFour(*this, parent, child, upper, clamps, Finite(upper), pinFree);
     }
 }
 #else
-void CBody::LimitJointsFourAtATime() { LimitJoints(); }
+void CBody::LimitJointsFourAtATime(bool) { LimitJoints(); }
 #endif

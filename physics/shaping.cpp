@@ -168,7 +168,7 @@ void CBody::ShapeSkeleton() {
     LimitJoints();
 }
 
-void CBody::ShapeSkeletonInterleaved() {
+void CBody::ShapeSkeletonInterleaved(bool pinFree) {
     // The fore chain moves the snout and the fore limbs, the hind chain the hind
     // limbs; both only read pelvis and chest. Taking them in turn gives the same
     // positions as one after the other, with two independent chains at a time.
@@ -180,5 +180,5 @@ void CBody::ShapeSkeletonInterleaved() {
     ShapeLeftHindLimb(*this, hips, hipsOk);
     if (torsoOk) ShapeArms(*this, t);
     ShapeRightHindLimb(*this, hips, hipsOk);
-    LimitJointsFourAtATime();
+    LimitJointsFourAtATime(pinFree);
 }

@@ -254,7 +254,7 @@ void CBody::ShapeWithoutDrift(const CStepPoints& sets) {
     // the reference's own code runs, so NaNs come out as they do there.
     if (sets.plain && AllFinite<kUnshapedSlots>(*this)) {
         SaveStates<kFigureSlots>(*this);
-        ShapeSkeletonInterleaved();
+        ShapeSkeletonInterleaved(true);
         if (!RemoveFiniteMeanDrift<kShapedSlots>(*this, sets.usedCount)) CancelDrift(sets);
         return;
     }
