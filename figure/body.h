@@ -13,6 +13,7 @@
 #include "figure/room.h"
 #include "figure/vector.h"
 
+struct CSegmentReach;
 struct CStepContacts;
 struct CStepPoints;
 
@@ -193,6 +194,8 @@ public:
     void CollidePoints(const CStepContacts& contacts);
     void CollideLimbs(const CStepContacts& contacts);
     void CollideSegment(const CStepContacts& contacts, int a, int b);
+    /// The same, with which samples may meet which box kept in reach while the ends stay near.
+    void SampleSegment(const CStepContacts& contacts, int a, int b, CSegmentReach& reach);
     /// False when no point can meet a box in this CollidePoints pass.
     bool CollidePointsMayHit(const CStepContacts& contacts, bool testOther) const;
 

@@ -251,7 +251,7 @@ void CBody::CollideLimbs(const CStepContacts& contacts) {
         const int b = kLinks[k].second;
         if (IsHeldLink(*contacts.other, a, b)) continue;
         if (points[a].locked || points[b].locked) continue;
-        CollideSegment(contacts, a, b);
+        SampleSegment(contacts, a, b, contacts.limbReach[k]);
     }
 }
 
@@ -259,12 +259,15 @@ void CBody::CollideLimbs(const CStepContacts& contacts) {
 
 namespace {
 
-constexpr int kSamples = kSegmentDivisions - 1;
+constexpr int kSamples = kLimbSamples;
+static_assert(kSamples == kSegmentDivisions - 1, "one sample per inner division");
 /// Bit n - 1 for each sample n = 1..7.
 constexpr std::uint32_t kAllSamples = (1u << kSamples) - 1;
 
 /// Relative slack of a predicted local coordinate; see SamplesNear.
 constexpr float kSampleSlack = 0x1p-16f;
+/// Ends beyond this size have their reach taken afresh at every use.
+constexpr float kKeptReachLimit = 1e20f;
 
 /// Bits of the samples n = 1..7 whose prediction wa·a + wb·b lies in [low, high].
 std::uint32_t PredictedWithin(float a, float b, float low, float high) {
@@ -294,6 +297,12 @@ std::uint32_t PredictedWithin(float a, float b, float low, float high) {
 
 float MaxMagnitude(const CVector& v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
 
+/// Per axis, the larger magnitude of the two corners of [lo, hi].
+CVector CornerMagnitude(const CVector& lo, const CVector& hi) {
+    return {std::max(std::fabs(lo.x), std::fabs(hi.x)), std::max(std::fabs(lo.y), std::fabs(hi.y)),
+            std::max(std::fabs(lo.z), std::fabs(hi.z))};
+}
+
 // Which samples of the segment a-b may meet one box, told in the box's own
 // frame. Let L(p) = A·(p − o) be the exact local coordinates (A the stored
 // rows a_k, o the origin). L is affine and wa + wb = 1 exactly, so the exact
@@ -307,11 +316,17 @@ float MaxMagnitude(const CVector& v) { return std::max(std::fabs(v.x), std::max(
 // slack_k = 2^-16·(Σ_i|a_ki|·(max(|a|, |b|) + |o|) + M_k) + 1e-30 (M_k the
 // larger outer extent, covering the rounding of the face plus slack) is
 // therefore outside that face in PushOut too, and PushOut rejects it.
+// The prediction may also be taken at ends a, b that the real ends a', b'
+// differ from by at most `drift` on every axis: L(a') − L(a) = A·(a' − a) is
+// at most Σ_i|a_ki|·drift on axis k, and so is the sample's, as wa + wb = 1.
+// Widening each face by that much more (and endSize covering a' and b' too)
+// keeps every sample PushOut could accept.
 // Only boxes CBoxBound could bound (finite, nearly orthonormal, ordinary
 // sizes) and ends of modest size (no overflow) are told this way; for any
 // other box every sample is tested.
 template <int N>
-std::uint32_t SamplesNear(const CBoundedBoxes<N>& set, int e, const CVector& a, const CVector& b, float endSize) {
+std::uint32_t SamplesNear(const CBoundedBoxes<N>& set, int e, const CVector& a, const CVector& b, float endSize,
+                          float drift) {
     if (!set.bounded[e]) return kAllSamples;
     const CBox& box = *set.box[e];
     const auto& sizes = set.sizes[e];
@@ -324,7 +339,8 @@ std::uint32_t SamplesNear(const CBoundedBoxes<N>& set, int e, const CVector& a, 
     const float hi[3] = {box.outerMax.x, box.outerMax.y, box.outerMax.z};
     std::uint32_t near = kAllSamples;
     for (int k = 0; k < 3; ++k) {
-        const float slack = kSampleSlack * (sizes.rowSum[k] * size + sizes.extent[k]) + kUnderflowSlack;
+        const float slack = kSampleSlack * (sizes.rowSum[k] * size + sizes.extent[k]) + kUnderflowSlack +
+                            sizes.rowSum[k] * drift;
         const float low = lo[k] - slack;
         const float high = hi[k] + slack;
         // Both ends beyond one face: no sample comes near.
@@ -336,58 +352,110 @@ std::uint32_t SamplesNear(const CBoundedBoxes<N>& set, int e, const CVector& a, 
     return near;
 }
 
-/// For each sample n = 1..7 of a segment, the boxes of each set its exact test
-/// may hit while the segment's ends stay where they are.
-/// Left uninitialised but for `any`: a set's rows are written only when it has boxes in reach.
-struct CSegmentReach {
-    std::uint64_t other[kSamples];
-    std::uint64_t obstacles[kSamples];
-    bool any = false;
-};
-
 /// Spreads the boxes of `among` over the samples that may meet them.
 template <int N>
 void SpreadOverSamples(const CBoundedBoxes<N>& set, std::uint64_t among, const CVector& a, const CVector& b,
-                       bool modest, std::uint64_t (&bySample)[kSamples], bool& any) {
-    const float endSize = std::max(MaxMagnitude(a), MaxMagnitude(b));
+                       float endSize, float drift, std::uint64_t (&bySample)[kSamples], std::uint32_t& samples) {
     for (int n = 0; n < kSamples; ++n) bySample[n] = 0;
     while (among) {
         const int e = LowestBit(among);
         among &= among - 1;
-        const std::uint32_t samples = modest ? SamplesNear(set, e, a, b, endSize) : kAllSamples;
-        for (int n = 0; n < kSamples; ++n) {
-            if (samples & (1u << n)) bySample[n] |= 1ull << e;
+        std::uint32_t near = SamplesNear(set, e, a, b, endSize, drift);
+        samples |= near;
+        while (near) {
+            const int n = LowestBit(near);
+            near &= near - 1;
+            bySample[n] |= 1ull << e;
         }
-        any = any || samples != 0;
     }
 }
 
-void ReachOf(const CStepContacts& contacts, const CVector& a, const CVector& b, bool testOther,
-             CSegmentReach& reach) {
-    reach.any = false;
-    std::uint64_t other;
-    std::uint64_t obstacles;
-    const bool modest = IsModestPoint(a) && IsModestPoint(b);
-    if (!modest) {
-        // Samples of such ends may be no ordinary points: every box is tested.
-        other = testOther ? contacts.otherBoxes.All() : 0;
-        obstacles = contacts.obstacles.All();
-        if (testOther && contacts.watch) contacts.watch->unbounded = true;
-    } else {
-        CVector lo = a;
-        CVector hi = a;
-        Extend(lo, hi, b);
-        const CVector slack = SampleSlack(a, b);
-        lo -= slack;
-        hi += slack;
-        other = testOther ? contacts.otherBoxes.Overlapping(lo, hi) : 0;
-        obstacles = contacts.obstacles.Overlapping(lo, hi);
-        if (testOther && contacts.watch) contacts.watch->Include(lo, hi);
+/// Every box of both sets for every sample: for ends whose samples may be no ordinary points.
+void ReachEverything(const CStepContacts& contacts, bool testOther, CSegmentReach& reach) {
+    const std::uint64_t other = testOther ? contacts.otherBoxes.All() : 0;
+    const std::uint64_t obstacles = contacts.obstacles.All();
+    for (int n = 0; n < kSamples; ++n) {
+        reach.other[n] = other;
+        reach.obstacles[n] = obstacles;
     }
+    reach.samples = (other | obstacles) ? kAllSamples : 0;
+}
+
+/// Takes the reach of the segment a-b for any ends within kReachDrift of a and b.
+void TakeReach(const CStepContacts& contacts, const CVector& a, const CVector& b, bool testOther,
+               CSegmentReach& reach) {
+    reach.testOther = testOther;
+    reach.samples = 0;
+    reach.kept = false;
+    if (!(IsModestPoint(a) && IsModestPoint(b))) {
+        // Samples of such ends may be no ordinary points: every box is tested.
+        ReachEverything(contacts, testOther, reach);
+        return;
+    }
+    const float endSize = std::max(MaxMagnitude(a), MaxMagnitude(b));
+    reach.kept = endSize <= kKeptReachLimit;
+    if (!reach.kept) {
+        // Ends too large to keep a reach for: one taken for exactly these ends.
+        reach.aLo = reach.aHi = a;
+        reach.bLo = reach.bHi = b;
+    } else {
+        const CVector drift{kReachDrift, kReachDrift, kReachDrift};
+        reach.aLo = a - drift;
+        reach.aHi = a + drift;
+        reach.bLo = b - drift;
+        reach.bHi = b + drift;
+    }
+    // The region around every segment with ends in the two boxes: its corners and
+    // slack are no smaller than those of any such segment (rounding is monotonic).
+    CVector lo = reach.aLo;
+    CVector hi = reach.aHi;
+    Extend(lo, hi, reach.bLo);
+    Extend(lo, hi, reach.bHi);
+    const CVector slack = SampleSlack(CornerMagnitude(reach.aLo, reach.aHi), CornerMagnitude(reach.bLo, reach.bHi));
+    lo -= slack;
+    hi += slack;
+    const std::uint64_t other = testOther ? contacts.otherBoxes.Overlapping(lo, hi) : 0;
+    const std::uint64_t obstacles = contacts.obstacles.Overlapping(lo, hi);
     if (other == 0 && obstacles == 0) return;
-    // A set without boxes in reach still gets empty rows: the samples read both.
-    SpreadOverSamples(contacts.otherBoxes, other, a, b, modest, reach.other, reach.any);
-    SpreadOverSamples(contacts.obstacles, obstacles, a, b, modest, reach.obstacles, reach.any);
+    // The boxes' corners are off from a ± kReachDrift by their rounding, at most
+    // 2^-24 of their size: the drift the samples are widened for covers it.
+    const float drift = reach.kept ? kReachDrift * (1.0f + 0x1p-10f) + endSize * 0x1p-20f : 0.0f;
+    const float reachSize = endSize + drift;
+    SpreadOverSamples(contacts.otherBoxes, other, a, b, reachSize, drift, reach.other, reach.samples);
+    SpreadOverSamples(contacts.obstacles, obstacles, a, b, reachSize, drift, reach.obstacles, reach.samples);
+}
+
+/// True when a and b lie inside the boxes the kept reach holds for.
+bool Holds(const CSegmentReach& reach, const CVector& a, const CVector& b, bool testOther) {
+    if (!reach.kept || reach.testOther != testOther) return false;
+    const bool aIn = a.x >= reach.aLo.x && a.y >= reach.aLo.y && a.z >= reach.aLo.z && a.x <= reach.aHi.x &&
+                     a.y <= reach.aHi.y && a.z <= reach.aHi.z;
+    const bool bIn = b.x >= reach.bLo.x && b.y >= reach.bLo.y && b.z >= reach.bLo.z && b.x <= reach.bHi.x &&
+                     b.y <= reach.bHi.y && b.z <= reach.bHi.z;
+    return aIn & bIn;
+}
+
+/// Tells the watch where the segment a-b's samples meet the other figure's
+/// boxes: the region around the segment, or everywhere for ends too large.
+void WatchSegment(const CStepContacts& contacts, const CVector& a, const CVector& b, bool testOther) {
+    if (!testOther || !contacts.watch) return;
+    if (!(IsModestPoint(a) && IsModestPoint(b))) {
+        contacts.watch->unbounded = true;
+        return;
+    }
+    CVector lo = a;
+    CVector hi = a;
+    Extend(lo, hi, b);
+    const CVector slack = SampleSlack(a, b);
+    contacts.watch->Include(lo - slack, hi + slack);
+}
+
+/// The reach for ends a and b: the kept one while it holds, else taken anew.
+const CSegmentReach& ReachOf(const CStepContacts& contacts, const CVector& a, const CVector& b, bool testOther,
+                             CSegmentReach& reach) {
+    WatchSegment(contacts, a, b, testOther);
+    if (!Holds(reach, a, b, testOther)) TakeReach(contacts, a, b, testOther, reach);
+    return reach;
 }
 
 /// Pushes sample s out of each box of `boxes` (bits of set), in order, moving
@@ -413,17 +481,21 @@ bool PushSample(CBodyPoint& pa, CBodyPoint& pb, const CVector& s, float wa, floa
 }  // namespace
 
 void CBody::CollideSegment(const CStepContacts& contacts, int a, int b) {
+    CSegmentReach once;  // nothing kept from an earlier pass
+    SampleSegment(contacts, a, b, once);
+}
+
+void CBody::SampleSegment(const CStepContacts& contacts, int a, int b, CSegmentReach& kept) {
     CBodyPoint& pa = points[a];
     CBodyPoint& pb = points[b];
     const bool testOther = contacts.other && !leftGrabLatched && !rightGrabLatched;
-    // Which samples may meet which box holds until a hit moves the ends.
-    CSegmentReach reach;
-    ReachOf(contacts, pa.position, pb.position, testOther, reach);
-    for (int n = 1; n < kSegmentDivisions; ++n) {
-        if (!reach.any) return;
-        const std::uint64_t other = reach.other[n - 1];
-        const std::uint64_t obstacles = reach.obstacles[n - 1];
-        if (other == 0 && obstacles == 0) continue;
+    // Which samples may meet which box holds until a hit moves the ends far.
+    std::uint32_t todo = ReachOf(contacts, pa.position, pb.position, testOther, kept).samples;
+    while (todo) {
+        const int n = LowestBit(todo) + 1;
+        todo &= todo - 1;
+        const std::uint64_t other = kept.other[n - 1];
+        const std::uint64_t obstacles = kept.obstacles[n - 1];
         const float wa = static_cast<float>(n) / kSegmentDivisions;
         const float wb = static_cast<float>(kSegmentDivisions - n) / kSegmentDivisions;
         // Taken once per n: pushes move the end points, not the sample.
@@ -431,6 +503,9 @@ void CBody::CollideSegment(const CStepContacts& contacts, int a, int b) {
         bool moved = false;
         if (other) moved = PushSample(pa, pb, s, wa, wb, contacts.otherBoxes, other, false);
         if (obstacles) moved = PushSample(pa, pb, s, wa, wb, contacts.obstacles, obstacles, true) || moved;
-        if (moved) ReachOf(contacts, pa.position, pb.position, testOther, reach);
+        if (moved) {
+            const std::uint32_t later = ~((1u << n) - 1);
+            todo = ReachOf(contacts, pa.position, pb.position, testOther, kept).samples & later;
+        }
     }
 }

@@ -168,6 +168,24 @@ struct CContactWatch {
     }
 };
 
+/// Limb samples per link (n = 1..7 of eight parts).
+constexpr int kLimbSamples = 7;
+/// How far each end of a limb link may move, on each axis, before its reach is taken again.
+/// The solver's corrections move an end by a few thousandths per iteration.
+constexpr float kReachDrift = 0x1p-6f;
+
+/// For each sample n = 1..7 of a limb link, the boxes of each set its exact
+/// test may hit while the link's ends stay inside [aLo, aHi] and [bLo, bHi].
+/// A row is meaningful only where its bit in `samples` is set.
+struct CSegmentReach {
+    std::uint64_t other[kLimbSamples];
+    std::uint64_t obstacles[kLimbSamples];
+    std::uint32_t samples = 0;  ///< bit n - 1: sample n may meet some box
+    bool kept = false;          ///< holds for any ends in the boxes below; else only for the ends it was taken at
+    bool testOther = false;     ///< taken with the other figure's boxes
+    CVector aLo, aHi, bLo, bHi;
+};
+
 struct CStepContacts {
     const CBody* other = nullptr;                ///< may be null: obstacles only
     /// Set while the step runs ahead of the other figure: its boxes are left out and this gathers where they were due.
@@ -177,6 +195,9 @@ struct CStepContacts {
     std::uint8_t resting[kPointCount] = {};      ///< velocity below the resting speed
     std::uint8_t free[kPointCount] = {};         ///< used, unlocked points in index order: all that contacts move
     int freeCount = 0;
+    /// Per limb link, the reach last taken this step: the other figure's boxes and
+    /// the obstacles stay put through the loop, so it holds while the ends stay near.
+    mutable CSegmentReach limbReach[kLimbLinkCount];
 
     /// Bounds of other's placed boxes (none with a watch) and the room's obstacles; resting flags of body's points.
     void Build(const CBody& body, const CBody* otherBody, const CRoom& room, CContactWatch* watchOther = nullptr);

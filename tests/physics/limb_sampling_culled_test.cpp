@@ -30,17 +30,22 @@ CAxes TurnedFrame(SeededRandom& random, float skew) {
     return f;
 }
 
-/// Places box so that sample point s lies on (or a few ulps either side of) one of its outer faces.
-void PutFaceAt(SeededRandom& random, CBox& box, const CVector& s) {
+/// One face of a box: the axis it is normal to, and whether it is the upper one.
+struct CFace {
+    int axis;
+    bool upper;
+};
+
+/// Places box, turned by frame, so that sample point s lies on (or a few ulps either side of) its face.
+void PutFaceAt(SeededRandom& random, CBox& box, const CVector& s, const CAxes& frame, CFace face) {
     box.SetSize(random.Uniform(0.1f, 2.0f), random.Uniform(0.1f, 2.0f), random.Uniform(0.1f, 2.0f), 1.4f);
-    const CAxes frame = TurnedFrame(random, random.Chance(0.5f) ? 0.0f : 1e-3f);
     // Local coordinates of s: inside on two axes, on a face of the third.
-    const int axis = random.Index(3);
+    const int axis = face.axis;
     const float lo[3] = {box.outerMin.x, box.outerMin.y, box.outerMin.z};
     const float hi[3] = {box.outerMax.x, box.outerMax.y, box.outerMax.z};
     float local[3];
     for (int k = 0; k < 3; ++k) local[k] = random.Uniform(lo[k], hi[k]);
-    local[axis] = random.Chance(0.5f) ? lo[axis] : hi[axis];
+    local[axis] = face.upper ? hi[axis] : lo[axis];
     const int ulps = random.Index(9) - 4;
     for (int u = ulps; u > 0; --u) local[axis] = std::nextafter(local[axis], 1e30f);
     for (int u = ulps; u < 0; ++u) local[axis] = std::nextafter(local[axis], -1e30f);
@@ -48,6 +53,15 @@ void PutFaceAt(SeededRandom& random, CBox& box, const CVector& s) {
     box.origin = s - frame.Rotate({local[0], local[1], local[2]});
     box.placed = 1;
 }
+
+/// The same with a random frame and face.
+void PutFaceAt(SeededRandom& random, CBox& box, const CVector& s) {
+    const CAxes frame = TurnedFrame(random, random.Chance(0.5f) ? 0.0f : 1e-3f);
+    const CFace face{random.Index(3), random.Chance(0.5f)};
+    PutFaceAt(random, box, s, frame, face);
+}
+
+float& Coordinate(CVector& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
 std::string FirstDifference(const CBody& a, const CBody& b) {
     for (int i = 0; i < kPointCount; ++i) {
@@ -96,6 +110,66 @@ TEST(LimbSamplingCulled, FacesAtASampleMeetTheSameTestsAsUnculled) {
     }
     // Many of the faces must really push.
     EXPECT_GT(moved, kCases / 10);
+}
+
+// Within one step the culled pass keeps which samples of a link may meet which
+// box while the link's ends stay within kReachDrift of where that was told. The
+// worst case for it: every point moved by the full drift on each axis, in the
+// direction that carries a sample's local coordinate furthest toward a face,
+// and the face a few ulps from where the sample lands. The faces are placed
+// there before the first pass, which sees the samples a full drift away.
+TEST(LimbSamplingCulled, EndsMovedByTheFullDriftMeetTheSameTestsAsUnculled) {
+    CRoom room;
+    room.Furnish();
+    SeededRandom random(43);
+    int moved = 0;
+    constexpr int kCases = 3000;
+    for (int n = 0; n < kCases; ++n) {
+        CBody body;
+        const float far = random.Chance(0.3f) ? 40.0f : 5.0f;
+        body.Translate(random.Uniform(-far, far), random.Uniform(-far, far), random.Uniform(-3, 3));
+        for (CBodyPoint& p : body.points) {
+            if (p.used) p.position += random.Vector(random.Chance(0.3f) ? 1.5f : 0.2f);
+        }
+        const CLink link = kLinks[random.Index(kLimbLinkCount)];
+        const CFace face{random.Index(3), random.Chance(0.5f)};
+        // Now and then an unturned box and the link parallel to its face, so the
+        // box's bound, tight on that axis, meets the link's region only after the move.
+        const bool parallel = random.Chance(0.25f);
+        const CAxes frame = parallel ? CAxes{} : TurnedFrame(random, random.Chance(0.5f) ? 0.0f : 1e-3f);
+        if (parallel) Coordinate(body.points[link.second].position, face.axis) = Coordinate(body.points[link.first].position, face.axis);
+        // The move: the full drift on every axis, against the face's outward normal.
+        const CVector& normal = frame.axis[face.axis];
+        const float toward = face.upper ? -kReachDrift : kReachDrift;
+        const CVector drift{std::copysign(toward, normal.x), std::copysign(toward, normal.y),
+                            std::copysign(toward, normal.z)};
+        CBody other;
+        other.Translate(200, 0, 0);  // out of the way but for the box set below
+        other.PlaceBoxes();
+        const int at = 1 + random.Index(7);
+        const float wa = static_cast<float>(at) / 8;
+        const float wb = static_cast<float>(8 - at) / 8;
+        const CVector s = wa * (body.points[link.first].position + drift) +
+                          wb * (body.points[link.second].position + drift);
+        PutFaceAt(random, other.boxes[kChest], s, frame, face);
+        CBody culled = body;
+        CBody unculled = body;
+        CStepContacts contacts;
+        contacts.Build(culled, &other, room);
+        culled.CollideLimbs(contacts);
+        unculled.CollideLimbs(&other, room);
+        ASSERT_EQ(FirstDifference(culled, unculled), "") << "case " << n << ", before the move";
+        for (CBody* b : {&culled, &unculled}) {
+            for (CBodyPoint& p : b->points) p.position += drift;
+        }
+        const CBody before = unculled;
+        culled.CollideLimbs(contacts);  // the same step: what was told before the move still holds
+        unculled.CollideLimbs(&other, room);
+        ASSERT_EQ(FirstDifference(culled, unculled), "") << "case " << n << ", after the move";
+        if (FirstDifference(before, unculled) != "") ++moved;
+    }
+    // Many of the faces must really push after the move.
+    EXPECT_GT(moved, kCases / 5);
 }
 
 }  // namespace
