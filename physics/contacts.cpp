@@ -116,12 +116,47 @@ namespace {
 /// Lowest set bit's index; bits is not zero.
 int LowestBit(std::uint64_t bits) { return __builtin_ctzll(bits); }
 
-/// Pushes p out of every candidate box of set, in order; returns whether any hit.
+/// Ends and points beyond this size have their reach taken afresh at every use.
+constexpr float kKeptReachLimit = 1e20f;
+
+float MaxMagnitude(const CVector& v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
+
+/// True when p lies in [lo, hi] (false for NaN).
+bool Inside(const CVector& p, const CVector& lo, const CVector& hi) {
+    return (p.x >= lo.x) & (p.y >= lo.y) & (p.z >= lo.z) & (p.x <= hi.x) & (p.y <= hi.y) & (p.z <= hi.z);
+}
+
+/// The boxes in reach of a point at p: those whose bounds overlap the region
+/// within kReachDrift of p, so they hold for every point of that region (a
+/// bound that does not exclude such a point overlaps the region). For a point
+/// too large, those whose bounds do not exclude p itself (all for no ordinary point).
+void TakePointReach(const CStepContacts& contacts, const CVector& p, CPointReach& reach) {
+    reach.kept = IsOrdinaryPoint(p) && MaxMagnitude(p) <= kKeptReachLimit;
+    if (!reach.kept) {
+        reach.other = contacts.otherBoxes.Candidates(p);
+        reach.obstacles = contacts.obstacles.Candidates(p);
+        return;
+    }
+    const CVector drift{kReachDrift, kReachDrift, kReachDrift};
+    reach.lo = p - drift;
+    reach.hi = p + drift;
+    reach.other = contacts.otherBoxes.Overlapping(reach.lo, reach.hi);
+    reach.obstacles = contacts.obstacles.Overlapping(reach.lo, reach.hi);
+}
+
+/// The boxes in reach of a point at p: the kept ones while p stays in their region, else taken anew.
+const CPointReach& PointReachOf(const CStepContacts& contacts, const CVector& p, CPointReach& reach) {
+    if (!(reach.kept && Inside(p, reach.lo, reach.hi))) TakePointReach(contacts, p, reach);
+    return reach;
+}
+
+/// Pushes p out of every box of `todo` (bits of set), in order; returns whether any hit.
 /// After a hit the point has moved, so the boxes after the one it hit are
-/// chosen afresh, including those its old place kept it clear of.
-template <int N, class Skip>
-bool PushPoint(CBodyPoint& p, bool ordinary, const CBoundedBoxes<N>& set, bool supportMode, Skip skip) {
-    std::uint64_t todo = set.Candidates(p.position, ordinary);
+/// chosen afresh (`inReach` gives the bits of set for where it now is),
+/// including those its old place kept it clear of.
+template <int N, class Skip, class InReach>
+bool PushPoint(CBodyPoint& p, std::uint64_t todo, const CBoundedBoxes<N>& set, bool supportMode, Skip skip,
+               InReach inReach) {
     bool hit = false;
     while (todo) {
         const int e = LowestBit(todo);
@@ -133,7 +168,7 @@ bool PushPoint(CBodyPoint& p, bool ordinary, const CBoundedBoxes<N>& set, bool s
         p.position = r;
         hit = true;
         const std::uint64_t later = ~((2ull << e) - 1);
-        todo = set.Candidates(p.position) & later;
+        todo = inReach() & later;
     }
     return hit;
 }
@@ -234,13 +269,14 @@ void CBody::CollidePoints(const CStepContacts& contacts) {
     for (int f = 0; f < contacts.freeCount; ++f) {
         const int i = contacts.free[f];
         CBodyPoint& p = points[i];
-        bool ordinary = IsOrdinaryPoint(p.position);
-        if (testOther && contacts.resting[i] && contacts.otherBoxes.MayReach(p.position, ordinary) &&
-            PushPoint(p, ordinary, contacts.otherBoxes, false, holding)) {
-            ordinary = IsOrdinaryPoint(p.position);  // it has moved
+        CPointReach& kept = contacts.pointReach[i];
+        const auto otherInReach = [&] { return PointReachOf(contacts, p.position, kept).other; };
+        const auto obstaclesInReach = [&] { return PointReachOf(contacts, p.position, kept).obstacles; };
+        if (testOther && contacts.resting[i]) {
+            PushPoint(p, otherInReach(), contacts.otherBoxes, false, holding, otherInReach);
         }
         // Support mode: a point inside near the top or bottom stands on the obstacle.
-        PushPoint(p, ordinary, contacts.obstacles, true, none);
+        PushPoint(p, obstaclesInReach(), contacts.obstacles, true, none, obstaclesInReach);
     }
 }
 
@@ -266,8 +302,6 @@ constexpr std::uint32_t kAllSamples = (1u << kSamples) - 1;
 
 /// Relative slack of a predicted local coordinate; see SamplesNear.
 constexpr float kSampleSlack = 0x1p-16f;
-/// Ends beyond this size have their reach taken afresh at every use.
-constexpr float kKeptReachLimit = 1e20f;
 
 /// Bits of the samples n = 1..7 whose prediction wa·a + wb·b lies in [low, high].
 std::uint32_t PredictedWithin(float a, float b, float low, float high) {
@@ -294,8 +328,6 @@ std::uint32_t PredictedWithin(float a, float b, float low, float high) {
     return in;
 #endif
 }
-
-float MaxMagnitude(const CVector& v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
 
 /// Per axis, the larger magnitude of the two corners of [lo, hi].
 CVector CornerMagnitude(const CVector& lo, const CVector& hi) {
@@ -427,12 +459,8 @@ void TakeReach(const CStepContacts& contacts, const CVector& a, const CVector& b
 
 /// True when a and b lie inside the boxes the kept reach holds for.
 bool Holds(const CSegmentReach& reach, const CVector& a, const CVector& b, bool testOther) {
-    if (!reach.kept || reach.testOther != testOther) return false;
-    const bool aIn = a.x >= reach.aLo.x && a.y >= reach.aLo.y && a.z >= reach.aLo.z && a.x <= reach.aHi.x &&
-                     a.y <= reach.aHi.y && a.z <= reach.aHi.z;
-    const bool bIn = b.x >= reach.bLo.x && b.y >= reach.bLo.y && b.z >= reach.bLo.z && b.x <= reach.bHi.x &&
-                     b.y <= reach.bHi.y && b.z <= reach.bHi.z;
-    return aIn & bIn;
+    return reach.kept && reach.testOther == testOther && Inside(a, reach.aLo, reach.aHi) &&
+           Inside(b, reach.bLo, reach.bHi);
 }
 
 /// Tells the watch where the segment a-b's samples meet the other figure's

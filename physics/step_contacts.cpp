@@ -21,6 +21,7 @@ void CStepContacts::Build(const CBody& body, const CBody* otherBody, const CRoom
         if (room.obstacles[k].placed) obstacles.Add(room.obstacles[k], k);
     }
     for (CSegmentReach& r : limbReach) r.kept = false;
+    for (CPointReach& r : pointReach) r.kept = false;
     freeCount = 0;
     for (int i = 0; i < kPointCount; ++i) {
         const CBodyPoint& p = body.points[i];

@@ -170,7 +170,7 @@ struct CContactWatch {
 
 /// Limb samples per link (n = 1..7 of eight parts).
 constexpr int kLimbSamples = 7;
-/// How far each end of a limb link may move, on each axis, before its reach is taken again.
+/// How far a point or each end of a limb link may move, on each axis, before its reach is taken again.
 /// The solver's corrections move an end by a few thousandths per iteration.
 constexpr float kReachDrift = 0x1p-6f;
 
@@ -186,6 +186,14 @@ struct CSegmentReach {
     CVector aLo, aHi, bLo, bHi;
 };
 
+/// The boxes of each set a point's exact tests may hit while it stays inside [lo, hi].
+struct CPointReach {
+    CVector lo, hi;
+    std::uint64_t other = 0;
+    std::uint64_t obstacles = 0;
+    bool kept = false;  ///< holds for any point in [lo, hi]; else only for the point it was taken at
+};
+
 struct CStepContacts {
     const CBody* other = nullptr;                ///< may be null: obstacles only
     /// Set while the step runs ahead of the other figure: its boxes are left out and this gathers where they were due.
@@ -198,6 +206,8 @@ struct CStepContacts {
     /// Per limb link, the reach last taken this step: the other figure's boxes and
     /// the obstacles stay put through the loop, so it holds while the ends stay near.
     mutable CSegmentReach limbReach[kLimbLinkCount];
+    /// Per point slot, the boxes last found in reach of the point this step.
+    mutable CPointReach pointReach[kPointCount];
 
     /// Bounds of other's placed boxes (none with a watch) and the room's obstacles; resting flags of body's points.
     void Build(const CBody& body, const CBody* otherBody, const CRoom& room, CContactWatch* watchOther = nullptr);

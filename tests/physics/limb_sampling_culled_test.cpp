@@ -137,7 +137,10 @@ TEST(LimbSamplingCulled, EndsMovedByTheFullDriftMeetTheSameTestsAsUnculled) {
         // box's bound, tight on that axis, meets the link's region only after the move.
         const bool parallel = random.Chance(0.25f);
         const CAxes frame = parallel ? CAxes{} : TurnedFrame(random, random.Chance(0.5f) ? 0.0f : 1e-3f);
-        if (parallel) Coordinate(body.points[link.second].position, face.axis) = Coordinate(body.points[link.first].position, face.axis);
+        if (parallel) {
+            Coordinate(body.points[link.second].position, face.axis) =
+                Coordinate(body.points[link.first].position, face.axis);
+        }
         // The move: the full drift on every axis, against the face's outward normal.
         const CVector& normal = frame.axis[face.axis];
         const float toward = face.upper ? -kReachDrift : kReachDrift;
