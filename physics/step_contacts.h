@@ -171,8 +171,8 @@ struct CContactWatch {
 /// Limb samples per link (n = 1..7 of eight parts).
 constexpr int kLimbSamples = 7;
 /// How far a point or each end of a limb link may move, on each axis, before its reach is taken again.
-/// The solver's corrections move an end by a few thousandths per iteration.
-constexpr float kReachDrift = 0x1p-6f;
+/// The solver's corrections move a point by a few thousandths per iteration.
+constexpr float kReachDrift = 0x1p-4f;
 
 /// For each sample n = 1..7 of a limb link, the boxes of each set its exact
 /// test may hit while the link's ends stay inside [aLo, aHi] and [bLo, bHi].
