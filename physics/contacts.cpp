@@ -121,10 +121,20 @@ constexpr float kKeptReachLimit = 1e20f;
 
 float MaxMagnitude(const CVector& v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
 
-/// True when p lies in [lo, hi] (false for NaN).
+/// True when p lies in [lo, hi] (false for NaN). With SSE2 each of the three is
+/// read as four floats, the fourth lane (the next field) left unused.
 bool Inside(const CVector& p, const CVector& lo, const CVector& hi) {
-    return (p.x >= lo.x) & (p.y >= lo.y) & (p.z >= lo.z) & (p.x <= hi.x) & (p.y <= hi.y) & (p.z <= hi.z);
+#if defined(__SSE2__)
+    const __m128 v = _mm_loadu_ps(&p.x);
+    const __m128 in = _mm_and_ps(_mm_cmpge_ps(v, _mm_loadu_ps(&lo.x)), _mm_cmple_ps(v, _mm_loadu_ps(&hi.x)));
+    return (_mm_movemask_ps(in) & 0x7) == 0x7;
+#else
+    return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
+#endif
 }
+static_assert(offsetof(CPointReach, hi) + sizeof(float[4]) <= sizeof(CPointReach) &&
+                  offsetof(CSegmentReach, bHi) + sizeof(float[4]) <= sizeof(CSegmentReach),
+              "four floats from a reach's corner stay inside the reach");
 
 /// The boxes in reach of a point at p: those whose bounds overlap the region
 /// within kReachDrift of p, so they hold for every point of that region (a

@@ -177,16 +177,18 @@ constexpr float kReachDrift = 0x1p-4f;
 /// For each sample n = 1..7 of a limb link, the boxes of each set its exact
 /// test may hit while the link's ends stay inside [aLo, aHi] and [bLo, bHi].
 /// A row is meaningful only where its bit in `samples` is set.
+/// The corners are read four floats at a time, so a field follows each of them.
 struct CSegmentReach {
+    CVector aLo, aHi, bLo, bHi;
     std::uint64_t other[kLimbSamples];
     std::uint64_t obstacles[kLimbSamples];
     std::uint32_t samples = 0;  ///< bit n - 1: sample n may meet some box
-    bool kept = false;          ///< holds for any ends in the boxes below; else only for the ends it was taken at
+    bool kept = false;          ///< holds for any ends in the boxes above; else only for the ends it was taken at
     bool testOther = false;     ///< taken with the other figure's boxes
-    CVector aLo, aHi, bLo, bHi;
 };
 
 /// The boxes of each set a point's exact tests may hit while it stays inside [lo, hi].
+/// The corners are read four floats at a time, so a field follows each of them.
 struct CPointReach {
     CVector lo, hi;
     std::uint64_t other = 0;
