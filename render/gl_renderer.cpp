@@ -13,6 +13,7 @@
 #include "render/gl_context.h"
 #include "render/frame_rate.h"
 #include "render/scene_geometry.h"
+#include "render/shadow_extent.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ const GLfloat kEmission[] = {0.0f, 0.0f, 0.0f, 1.0f};
 const GLfloat kLightAmbient[] = {0.2f, 0.2f, 0.2f, 1.0f};
 const GLfloat kLightDiffuse[] = {0.9f, 0.9f, 0.9f, 1.0f};
 const GLfloat kLightPosition[] = {-500.0f, -100.0f, -1000.0f, 1.0f};  // a point light, world coordinates
+constexpr double kFarPlane = 400.0;
+// Eye depth the floor must stay below for the floor-last order (the far plane less a margin).
+constexpr double kFloorFarLimit = kFarPlane - 8.0;
 
 bool UiRunning() { return ImGui::GetCurrentContext() && ImGui::GetIO().BackendRendererUserData; }
 
@@ -67,13 +71,7 @@ void CGlRenderer::RenderFrame() {
     StoreMatrices();
     SetUpLighting();
 
-    const bool eyeAboveFloor = view_.cameraEye.z < kFloorPlaneZ;  // z grows downward
-    if (eyeAboveFloor) {
-        DrawShadows();
-        DrawFloorAroundShadows();
-    }
-    DrawWalls();
-    if (view_.frameCount > 2) DrawSolids();
+    DrawScene();
 
     // The overlay goes over the scene in the back buffer, so it is swapped with it.
     DrawOverlayAndUi();
@@ -93,7 +91,7 @@ void CGlRenderer::SetUpProjection() const {
     // Until the view has had a size with both sides non-zero, draw square rather than divide by zero.
     const bool sized = view_.viewWidth > 0 && view_.viewHeight > 0;
     const float aspect = sized ? static_cast<float>(view_.viewWidth) / static_cast<float>(view_.viewHeight) : 1.0f;
-    gluPerspective(40.0, aspect, 1.0, 400.0);
+    gluPerspective(40.0, aspect, 1.0, kFarPlane);
 }
 
 void CGlRenderer::SetUpCamera() {
@@ -134,31 +132,94 @@ void CGlRenderer::SetUpLighting() const {
     glDisable(GL_BLEND);
 }
 
-void CGlRenderer::DrawShadows() const {
+void CGlRenderer::DrawScene() const {
+    const bool eyeAboveFloor = view_.cameraEye.z < kFloorPlaneZ;  // z grows downward
+    if (!eyeAboveFloor) {
+        DrawWalls();
+        DrawSolids();
+        return;
+    }
+    const std::vector<CPixelRect> shadowed = DrawShadows();
+    if (plainOrder_ || !FloorNearerThanFarPlane()) {
+        DrawDimFloor({ViewRect()});
+        DrawFloor(1.0f);
+        DrawWalls();
+        DrawSolids();
+        return;
+    }
+    DrawDimFloor(shadowed);
+    DrawWalls();
+    DrawSolids();
+    // Last, so its pixels behind walls and boxes fail early; winning ties, as it did when drawn first.
+    glDepthFunc(GL_LEQUAL);
+    DrawFloor(1.0f);
+    glDepthFunc(GL_LESS);
+}
+
+std::vector<CPixelRect> CGlRenderer::DrawShadows() const {
     // Depth only: a shadow is the shadow plane's depth, just above the floor.
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
+    std::vector<CPixelRect> shadowed;
+    bool bounded = true;
+    const auto cast = [&](const auto& thing) {
+        CShadowExtent extent(view_.modelViewMatrix, view_.projectionMatrix, view_.viewport);
+        extent.Include(thing, view_.lightDirection);
+        bounded = bounded && extent.Bounded();
+        shadowed.push_back(extent.Pixels());
+    };
     if (view_.frameCount > 2) {
         DrawFigureShadows(view_.bodies[0], view_.lightDirection);
         DrawFigureShadows(view_.bodies[1], view_.lightDirection);
+        cast(view_.bodies[0]);
+        cast(view_.bodies[1]);
     }
-    for (const CBox& obstacle : view_.room.obstacles) DrawBoxShadow(obstacle, view_.lightDirection);
+    for (const CBox& obstacle : view_.room.obstacles) {
+        DrawBoxShadow(obstacle, view_.lightDirection);
+        cast(obstacle);
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (!bounded) return {ViewRect()};
+    return JoinOverlapping(std::move(shadowed));
 }
 
-void CGlRenderer::DrawFloorAroundShadows() const {
+void CGlRenderer::DrawDimFloor(const std::vector<CPixelRect>& shadowed) const {
     // The half-bright floor where a shadow lies in front of the floor (exactly where the
-    // bright floor then fails its test), leaving no depth; the bright floor everywhere else.
+    // bright floor then fails its test), leaving no depth. Drawing a rectangle twice would
+    // change nothing: no depth is written.
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_GEQUAL);
-    DrawFloor(0.5f);
+    glEnable(GL_SCISSOR_TEST);
+    for (const CPixelRect& r : shadowed) {
+        glScissor(r.x, r.y, r.width, r.height);
+        DrawFloor(0.5f);
+    }
+    glDisable(GL_SCISSOR_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
-    DrawFloor(1.0f);
+}
+
+CPixelRect CGlRenderer::ViewRect() const {
+    const int* v = view_.viewport;
+    return {v[0], v[1], v[2], v[3]};
+}
+
+bool CGlRenderer::FloorNearerThanFarPlane() const {
+    // Every floor corner well short of the far plane: no floor pixel can take the cleared depth,
+    // so the dim floor is needed under the shadows alone and no tie of the bright floor with it changes.
+    const double* m = view_.modelViewMatrix;
+    for (const float x : {-kWallExtent, kWallExtent}) {
+        for (const float y : {-kWallExtent, kWallExtent}) {
+            const double eyeZ = m[2] * x + m[6] * y + m[10] * kFloorPlaneZ + m[14];
+            if (!(-eyeZ < kFloorFarLimit)) return false;
+        }
+    }
+    return true;
 }
 
 void CGlRenderer::DrawSolids() const {
+    if (view_.frameCount <= 2) return;  // the first three frames show the room alone
     for (const CBox& obstacle : view_.room.obstacles) DrawBox(obstacle, kObstacleScheme);
     DrawFigureBoxes(view_.bodies[0], kFigure0Scheme);
     DrawFigureBoxes(view_.bodies[1], kFigure1Scheme);

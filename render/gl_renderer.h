@@ -4,8 +4,10 @@
 // the finished scene, then the swap. Reads the world; never changes a figure.
 
 #include <functional>
+#include <vector>
 
 #include "render/frame_capture.h"
+#include "render/shadow_extent.h"
 #include "world/body_view.h"
 
 namespace platform {
@@ -26,6 +28,9 @@ public:
     void SetViewTop(int top) { viewTop_ = top; }
     /// The next frame drawn is read back into capture before the swap.
     void CaptureNextFrame(CFrameCapture* capture) { capture_ = capture; }
+    /// Draws with the floor first and the dim floor over the whole view, as a frame once was:
+    /// the same pixels, more work; kept to check the faster order against.
+    void UsePlainOrder(bool plain) { plainOrder_ = plain; }
     /// Frames drawn by this renderer.
     long FramesDrawn() const { return framesDrawn_; }
 
@@ -37,10 +42,18 @@ private:
     void SetUpCamera();
     void StoreMatrices();
     void SetUpLighting() const;
-    /// Depth of every shadow on the shadow plane, colour writes masked.
-    void DrawShadows() const;
-    /// The half-bright floor behind the shadows and the bright floor elsewhere.
-    void DrawFloorAroundShadows() const;
+    /// Shadows, floor, walls, obstacles and figures.
+    void DrawScene() const;
+    /// Depth of every shadow on the shadow plane, colour writes masked; returns the window
+    /// rectangles the shadows lie in.
+    std::vector<CPixelRect> DrawShadows() const;
+    /// The half-bright floor where a shadow lies in front of it, within the given rectangles.
+    void DrawDimFloor(const std::vector<CPixelRect>& shadowed) const;
+    /// The whole viewport as a rectangle.
+    CPixelRect ViewRect() const;
+    /// No floor pixel can reach the far plane with this frame's camera.
+    bool FloorNearerThanFarPlane() const;
+    /// Obstacles and figures, from the fourth frame on.
     void DrawSolids() const;
     void DrawOverlayAndUi();
 
@@ -52,6 +65,7 @@ private:
     int viewTop_ = 0;
     CFrameCapture* capture_ = nullptr;
     long framesDrawn_ = 0;
+    bool plainOrder_ = false;
 };
 
 /// Releases the UI's GL objects before a context goes away; they are rebuilt on the next UI frame.

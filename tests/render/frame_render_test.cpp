@@ -1,12 +1,13 @@
 // Frames drawn by the real renderer into a window on a private X server, read
-// back before the swap: floor, shadows, figures, obstacles, and the camera
-// below the floor.
+// back before the swap: floor, shadows, figures, obstacles, the camera below
+// the floor, and the floor-last order against the plain one.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "render/gl_context.h"
@@ -292,5 +293,50 @@ TEST_F(FrameRenderTest, ResizeRecreatesTheContextAndKeepsDrawing) {
     EXPECT_EQ(GlContextsCreated(), before + 1);
     EXPECT_GT(PixelOf({15, 35, 4}).Lum(), 90);
 }
+
+/// A camera and where figure 1 stands, for the comparison of the two drawing orders.
+struct CViewCase {
+    const char* name;
+    CVector target;
+    float yaw, pitch, distance;
+    CVector figureShift;  ///< added to every point of figure 1 before its boxes are placed
+};
+
+void PrintTo(const CViewCase& c, std::ostream* os) { *os << c.name; }
+
+const CViewCase kViewCases[] = {
+    {"FiguresFromTheSide", {0, 0, 8}, 0.3f, -0.5f, 60, {}},
+    {"RoomFromHighAbove", {0, 0, 16}, 3.14159f, -1.2f, 130, {}},
+    {"AlongTheFloor", {0, 0, 14}, 0.8f, -0.08f, 70, {}},
+    {"ObstacleShadowByTheWall", {5, 46.5f, 16}, 1.5708f, -0.9f, 35, {}},
+    // Its shadow falls on the floor where it meets the +x wall.
+    {"FigureShadowAtTheWallFoot", {44, 0, 14}, 3.14159f, -0.4f, 25, {38, 0, 0}},
+    {"IntoACorner", {35, 35, 10}, -2.3f, -0.3f, 40, {20, 20, 0}},
+    {"BeyondTheFarPlane", {0, 0, 16}, 0.5f, -0.3f, 420, {}},
+};
+
+class DrawOrderTest : public FrameRenderTest, public ::testing::WithParamInterface<CViewCase> {};
+
+// Drawing the bright floor last and the dim floor only around the shadows must leave every
+// pixel and every depth exactly as the floor-first order does.
+TEST_P(DrawOrderTest, FloorLastDrawsThePixelsOfThePlainOrder) {
+    const CViewCase& c = GetParam();
+    for (CBodyPoint& p : view_->bodies[1].points) p.position = p.position + c.figureShift;
+    view_->bodies[1].PlaceBoxes();
+    Look(c.target, c.yaw, c.pitch, c.distance);
+    renderer_->UsePlainOrder(true);
+    Render(4, true);
+    const CFrameCapture plain = shot_;
+    renderer_->UsePlainOrder(false);
+    Render(6, true);
+    ASSERT_EQ(plain.rgb.size(), shot_.rgb.size());
+    long differing = 0;
+    for (std::size_t i = 0; i < plain.rgb.size(); ++i) differing += plain.rgb[i] != shot_.rgb[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "colour bytes differ";
+    EXPECT_TRUE(plain.depth == shot_.depth) << "depths differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, DrawOrderTest, ::testing::ValuesIn(kViewCases),
+                         [](const ::testing::TestParamInfo<CViewCase>& info) { return info.param.name; });
 
 }  // namespace
