@@ -196,8 +196,6 @@ public:
     void CollideSegment(const CStepContacts& contacts, int a, int b);
     /// The same, with which samples may meet which box kept in reach while the ends stay near.
     void SampleSegment(const CStepContacts& contacts, int a, int b, CSegmentReach& reach);
-    /// False when no point can meet a box in this CollidePoints pass.
-    bool CollidePointsMayHit(const CStepContacts& contacts, bool testOther) const;
 
     // --- Body and limb frames (physics/frames.cpp) ---
     /// Torso frame across the shoulders: right, backward, up (left-handed). Non-finite when degenerate.

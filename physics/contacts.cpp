@@ -248,7 +248,15 @@ bool OrdinaryRegion(const CBodyPoint (&points)[kPointCount], const CStepContacts
 
 }  // namespace
 
-bool CBody::CollidePointsMayHit(const CStepContacts& contacts, bool testOther) const {
+namespace {
+
+/// The boxes of each set that a CollidePoints pass may meet before any hit.
+struct CPassReach {
+    std::uint64_t other;
+    std::uint64_t obstacles;
+};
+
+CPassReach PassReach(const CBodyPoint (&points)[kPointCount], const CStepContacts& contacts, bool testOther) {
     // Only a hit moves a point, so the region around all the points at the
     // start of the pass holds every place a test of the pass can see. A point
     // meets the other figure's boxes before the obstacles, so with no hit
@@ -263,17 +271,19 @@ bool CBody::CollidePointsMayHit(const CStepContacts& contacts, bool testOther) c
             contacts.watch->unbounded = true;
         }
     }
-    if (!ordinary) return true;
-    return contacts.obstacles.Overlapping(lo, hi) != 0 ||
-           (testOther && contacts.otherBoxes.Overlapping(lo, hi) != 0);
+    if (!ordinary) return {contacts.otherBoxes.All(), contacts.obstacles.All()};
+    return {testOther ? contacts.otherBoxes.Overlapping(lo, hi) : 0, contacts.obstacles.Overlapping(lo, hi)};
 }
+
+}  // namespace
 
 void CBody::CollidePoints(const CStepContacts& contacts) {
     const bool testOther = contacts.other && !leftGrabLatched && !rightGrabLatched;
     const CBody* other = contacts.other;
     const auto holding = [other](int slot) { return IsHoldingBox(*other, slot); };
     const auto none = [](int) { return false; };
-    if (!CollidePointsMayHit(contacts, testOther)) return;
+    const CPassReach pass = PassReach(points, contacts, testOther);
+    if (pass.other == 0 && pass.obstacles == 0) return;
     // Point by point: a point's tests depend on nothing but its own position,
     // so each point meets the boxes in the same order as box by box.
     for (int f = 0; f < contacts.freeCount; ++f) {
@@ -282,11 +292,17 @@ void CBody::CollidePoints(const CStepContacts& contacts) {
         CPointReach& kept = contacts.pointReach[i];
         const auto otherInReach = [&] { return PointReachOf(contacts, p.position, kept).other; };
         const auto obstaclesInReach = [&] { return PointReachOf(contacts, p.position, kept).obstacles; };
-        if (testOther && contacts.resting[i]) {
-            PushPoint(p, otherInReach(), contacts.otherBoxes, false, holding, otherInReach);
+        // Until a hit moves it, the point is inside the pass's region: only the pass's boxes can be met.
+        bool moved = false;
+        if (pass.other && contacts.resting[i]) {
+            moved = PushPoint(p, otherInReach() & pass.other, contacts.otherBoxes, false, holding, otherInReach);
         }
         // Support mode: a point inside near the top or bottom stands on the obstacle.
-        PushPoint(p, obstaclesInReach(), contacts.obstacles, true, none, obstaclesInReach);
+        if (moved) {
+            PushPoint(p, obstaclesInReach(), contacts.obstacles, true, none, obstaclesInReach);
+        } else if (pass.obstacles) {
+            PushPoint(p, obstaclesInReach() & pass.obstacles, contacts.obstacles, true, none, obstaclesInReach);
+        }
     }
 }
 
