@@ -121,7 +121,21 @@ protected:
         const int x = d0.WindowX(1, 2), y = d0.WindowY(1, 2);
         MoveTo(x, y);
         ASSERT_TRUE(Xdo("mousedown 1"));
-        WaitFor([](const StateDump& d) { return d.dragActive && d.points[1][2].selected; }, "the press missed the head");
+        const StateDump pressed =
+            WaitFor([](const StateDump& d) { return d.dragActive && d.points[1][2].selected; }, "the press missed the head");
+        if (!(pressed.dragActive && pressed.points[1][2].selected)) {
+            std::string selected;
+            for (int f = 0; f < 2; ++f) {
+                for (int k = 0; k < 35; ++k) {
+                    if (pressed.points[f][k].used && pressed.points[f][k].selected) selected += " " + std::to_string(f) + ":" + std::to_string(k);
+                }
+            }
+            ADD_FAILURE() << "pressed at " << x << "," << y << " (pointer seen at " << pressed.pointerX << "," << pressed.pointerY
+                          << "); drag " << pressed.dragActive << ", figure " << pressed.selectedFigure << ", selected" << selected
+                          << "; the head is now at " << pressed.WindowX(1, 2) << "," << pressed.WindowY(1, 2) << ", its neck at "
+                          << pressed.WindowX(1, 1) << "," << pressed.WindowY(1, 1) << "; view top " << pressed.viewTop
+                          << ", first dump's view top " << d0.viewTop;
+        }
         for (int i = 1; i <= 4; ++i) MoveTo(x + 15 * i, y - 5 * i);
         const auto toPointer = [&](const StateDump& d) {
             return std::hypot(static_cast<float>(d.WindowX(1, 2) - (x + 60)), static_cast<float>(d.WindowY(1, 2) - (y - 20)));

@@ -298,11 +298,17 @@ public:
     }
 
     /// Waits until both figures have landed (figure 1 starts in the air) and come to rest, at
-    /// one height, and the camera has caught up with them: all still from one dump to the next.
+    /// one height, and the camera has caught up with them: all still across a few ticks. Two
+    /// dumps between the same two ticks are alike whatever the figures do, so each look is
+    /// compared with one taken at least kRestTicks ticks before it.
     bool WaitForFiguresAtRest() {
+        constexpr long kRestTicks = 5;
         double last[2] = {0, 0};
         CVector lastEye;
+        long lastTicks = -kRestTicks;
         return WaitUntil([&](const StateDump& d) {
+            if (d.ticks < lastTicks + kRestTicks) return false;
+            lastTicks = d.ticks;
             bool still = (d.cameraEye - lastEye).Length() < 0.02f;
             lastEye = d.cameraEye;
             for (int f = 0; f < 2; ++f) {
@@ -310,7 +316,7 @@ public:
                 last[f] = d.MeanZ(f);
             }
             restReport = "mean z " + std::to_string(d.MeanZ(0)) + " and " + std::to_string(d.MeanZ(1)) +
-                         (still ? ", still" : ", moving");
+                         (still ? ", still" : ", moving") + " over " + std::to_string(kRestTicks) + " ticks";
             return still && std::fabs(d.MeanZ(1) - d.MeanZ(0)) < 0.1;
         });
     }
