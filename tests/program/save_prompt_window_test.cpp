@@ -70,7 +70,7 @@ TEST_F(SavePromptWindow, SavingOverTheSettingsFileAsksAndTheDefaultKeepsIt) {
     ASSERT_TRUE(WorldRuns()) << "the prompt is still open after yes";
     EXPECT_EQ(ReadFile(settings), "");
     EXPECT_NE(Inode(settings), before);
-    EXPECT_EQ(program->Stop(), 0);
+    EXPECT_EQ(program->Stop(), 0) << program->Stderr();
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ TEST_F(SettingsFileBeside, AHandWrittenFileWithAByteOrderMarkAndCrLfIsReadAndKep
     ASSERT_NO_FATAL_FAILURE(ChooseFromFileMenu(*program, "f"));  // fast-forward started off too ("0abc" is 0): this turns it on
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(settings).find("RenderFast=1\r\n") != std::string::npos; }))
         << ReadFile(settings);
-    EXPECT_EQ(program->Stop(), 0);
+    EXPECT_EQ(program->Stop(), 0) << program->Stderr();
 }
 
 TEST_F(SettingsFileBeside, ALinkedSettingsFileIsWrittenThroughToItsTarget) {
@@ -232,7 +232,7 @@ TEST_F(SettingsFileBeside, ALinkedSettingsFileIsWrittenThroughToItsTarget) {
     struct stat info {};
     ASSERT_EQ(lstat(settings.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a plain file";
-    EXPECT_EQ(program->Stop(), 0);
+    EXPECT_EQ(program->Stop(), 0) << program->Stderr();
 }
 
 TEST_F(SettingsFileBeside, ALockHeldByAnotherProgramCostsAToggleItsSaveNotTheWindow) {
@@ -259,7 +259,7 @@ TEST_F(SettingsFileBeside, ALockHeldByAnotherProgramCostsAToggleItsSaveNotTheWin
     ASSERT_NO_FATAL_FAILURE(ToggleGravity(*program));
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(settings) == "[Option]\nRenderFast=1\nUseGravity=1\n"; }))
         << ReadFile(settings);
-    EXPECT_EQ(program->Stop(), 0);
+    EXPECT_EQ(program->Stop(), 0) << program->Stderr();
 }
 
 TEST_F(SettingsFileBeside, AnEightGigabyteSparseFileNeitherStopsTheProgramNorIsOverwritten) {
@@ -271,7 +271,7 @@ TEST_F(SettingsFileBeside, AnEightGigabyteSparseFileNeitherStopsTheProgramNorIsO
     ASSERT_NO_FATAL_FAILURE(ToggleGravity(*program));
     EXPECT_TRUE(WaitUntil([&] { return program->Stderr().find("cannot save") != std::string::npos; }))
         << program->Stderr();
-    EXPECT_EQ(program->Stop(), 0);
+    EXPECT_EQ(program->Stop(), 0) << program->Stderr();
     struct stat info {};
     ASSERT_EQ(stat(settings.c_str(), &info), 0);
     EXPECT_EQ(info.st_size, 8LL << 30);
