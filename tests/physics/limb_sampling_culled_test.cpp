@@ -72,6 +72,25 @@ std::string FirstDifference(const CBody& a, const CBody& b) {
     return "";
 }
 
+/// A figure somewhere in the room, near the middle or far out, its points jostled.
+CBody ScatteredBody(SeededRandom& random) {
+    CBody body;
+    const float far = random.Chance(0.3f) ? 40.0f : 5.0f;
+    body.Translate(random.Uniform(-far, far), random.Uniform(-far, far), random.Uniform(-3, 3));
+    for (CBodyPoint& p : body.points) {
+        if (p.used) p.position += random.Vector(random.Chance(0.3f) ? 1.5f : 0.2f);
+    }
+    return body;
+}
+
+/// The other figure far off, its boxes placed there, for a test to set some of them.
+CBody OutOfTheWay() {
+    CBody other;
+    other.Translate(200, 0, 0);
+    other.PlaceBoxes();
+    return other;
+}
+
 TEST(LimbSamplingCulled, FacesAtASampleMeetTheSameTestsAsUnculled) {
     CRoom room;
     room.Furnish();
@@ -79,15 +98,8 @@ TEST(LimbSamplingCulled, FacesAtASampleMeetTheSameTestsAsUnculled) {
     int moved = 0;
     constexpr int kCases = 3000;
     for (int n = 0; n < kCases; ++n) {
-        CBody body;
-        const float far = random.Chance(0.3f) ? 40.0f : 5.0f;
-        body.Translate(random.Uniform(-far, far), random.Uniform(-far, far), random.Uniform(-3, 3));
-        for (CBodyPoint& p : body.points) {
-            if (p.used) p.position += random.Vector(random.Chance(0.3f) ? 1.5f : 0.2f);
-        }
-        CBody other;
-        other.Translate(200, 0, 0);  // out of the way but for the boxes set below
-        other.PlaceBoxes();
+        CBody body = ScatteredBody(random);
+        CBody other = OutOfTheWay();  // but for the boxes set below
         // A few boxes of the other figure with a face at some sample of some limb link.
         const int boxes = 1 + random.Index(4);
         for (int b = 0; b < boxes; ++b) {
@@ -125,12 +137,7 @@ TEST(LimbSamplingCulled, EndsMovedByTheFullDriftMeetTheSameTestsAsUnculled) {
     int moved = 0;
     constexpr int kCases = 3000;
     for (int n = 0; n < kCases; ++n) {
-        CBody body;
-        const float far = random.Chance(0.3f) ? 40.0f : 5.0f;
-        body.Translate(random.Uniform(-far, far), random.Uniform(-far, far), random.Uniform(-3, 3));
-        for (CBodyPoint& p : body.points) {
-            if (p.used) p.position += random.Vector(random.Chance(0.3f) ? 1.5f : 0.2f);
-        }
+        CBody body = ScatteredBody(random);
         const CLink link = kLinks[random.Index(kLimbLinkCount)];
         const CFace face{random.Index(3), random.Chance(0.5f)};
         // Now and then an unturned box and the link parallel to its face, so the
@@ -146,9 +153,7 @@ TEST(LimbSamplingCulled, EndsMovedByTheFullDriftMeetTheSameTestsAsUnculled) {
         const float toward = face.upper ? -kReachDrift : kReachDrift;
         const CVector drift{std::copysign(toward, normal.x), std::copysign(toward, normal.y),
                             std::copysign(toward, normal.z)};
-        CBody other;
-        other.Translate(200, 0, 0);  // out of the way but for the box set below
-        other.PlaceBoxes();
+        CBody other = OutOfTheWay();  // but for the box set below
         const int at = 1 + random.Index(7);
         const float wa = static_cast<float>(at) / 8;
         const float wb = static_cast<float>(8 - at) / 8;
