@@ -254,12 +254,23 @@ TEST_P(ShellGravity, DecidesWhetherALiftedFigureFalls) {
         ASSERT_EQ(SettingBecomes("UseGravity", 0), 0);
     }
 
-    // Shift+drag upward from the selected pelvis lifts the whole figure.
+    // Shift+drag upward from the selected pelvis lifts the whole figure. Shift goes down first:
+    // it stands the world still, so the pelvis is where the press is aimed. A press that missed
+    // a selected point would clear the selection, nothing would be held once Shift is up, and
+    // the next step would throw the figure by the whole lift.
+    const long keysBefore = Dump().keyEvents;
+    Send("keydown shift");
+    StateDump stillSince;
+    ASSERT_TRUE(program->WaitUntil([&](const StateDump& d) { return d.keyEvents > keysBefore; }, stillSince))
+        << "the program never took the press of Shift";
+    ASSERT_TRUE(program->WaitUntil([&](const StateDump& d) { return d.ticks >= stillSince.ticks + 2; }));
     const StateDump selected = Dump();
     const int pressX = selected.WindowX(1, 0), pressY = selected.WindowY(1, 0);
     MoveTo(pressX, pressY);
-    Send("keydown shift");
     Send("mousedown 1");
+    const StateDump pressed = Dump();
+    ASSERT_TRUE(pressed.pickHit && pressed.selectedFigure == 1) << "the press missed the pelvis";
+    for (const auto& p : pressed.points[1]) ASSERT_TRUE(!p.used || p.selected) << "the press cleared the selection";
     for (int i = 0; i < 15; ++i) {
         Xdo("mousemove_relative -- 0 -10");
         Pause(30);  // separate moves, as a hand makes them

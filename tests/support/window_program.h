@@ -41,6 +41,7 @@ struct StateDump {
     int glContexts = 0;
     std::string network;     ///< a network session's state ("waiting", "playing", ...); "" for none
     bool dragActive = false, fastForward = false, useGravity = false;
+    bool pickHit = false;    ///< the press of the drag under way picked a point (not a rectangle)
     int lastMouseX = 0, lastMouseY = 0;  ///< view pixel the view last saw the pointer at during a drag
     std::string modal;       ///< open dialog, prompt or question: "about", "controls", "open", "save", "replace" or ""
     bool menuOpen = false;   ///< a menu popup is open or the keyboard is on the bar
@@ -127,6 +128,7 @@ inline bool ParseStateDump(const std::string& text, StateDump& out) {
     out.signs = root["signs"].text;
     out.note = root["note"].text;
     out.ticks = static_cast<long>(root["ticks"].Num());
+    out.pickHit = root["pickHit"].Int() != 0;
     out.disabledItems = root["disabledItems"].Int();
     out.exportState = root["export"].text;
     out.exportPath = root["exportPath"].text;
